@@ -1,0 +1,18 @@
+// The game's one seeded random generator. Float ranges include both ends; integer ranges exclude
+// the maximum. The same seed gives the same sequence on every machine (no std distributions).
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+ public:
+  static void InitState(uint32_t seed);
+  static float value();                     // [0, 1]
+  static float Range(float min, float max); // [min, max]
+  static int Range(int min, int max);       // [min, max), min when max <= min
+  static uint32_t NextUInt();
+};
+
+}  // namespace engine

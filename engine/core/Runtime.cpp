@@ -47,6 +47,9 @@ Runtime::~Runtime() {
   routines_->StopEverything();
   graveyard_.clear();
   objects_.clear();
+  // Modules last, newest first: objects may have talked to them while going.
+  for (size_t i = moduleOrder_.size(); i-- > 0;) modules_.erase(moduleOrder_[i]);
+  hooks_.clear();
   g_current = previous_;
 }
 

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -37,6 +39,13 @@ class FrameHook {
   virtual void OnPhysicsStep(float /*fixedDelta*/) {}
   virtual void OnRender() {}
   virtual void OnFrameEnd() {}
+};
+
+// Per-runtime engine services (the physics world, the renderer, the audio device, input).
+// Created on first use, destroyed after every scene object is gone.
+class RuntimeModule {
+ public:
+  virtual ~RuntimeModule() = default;
 };
 
 class Runtime {
@@ -98,6 +107,24 @@ class Runtime {
   SceneObject* Find(const std::string& name) const;
   SceneObject* FindWithTag(const std::string& tag) const;
 
+  // The module of type T, created with T(Runtime&) on first use. T derives from RuntimeModule.
+  template <class T>
+  T& Module() {
+    auto it = modules_.find(typeid(T));
+    if (it != modules_.end()) return static_cast<T&>(*it->second);
+    auto m = std::make_unique<T>(*this);
+    T& ref = *m;
+    moduleOrder_.push_back(typeid(T));
+    modules_.emplace(typeid(T), std::move(m));
+    return ref;
+  }
+  template <class T>
+  T* FindModule() const {
+    auto it = modules_.find(typeid(T));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  bool shuttingDown() const { return shuttingDown_; }
+
   // Called by SceneObject when components come and go.
   void RegisterBehaviour(Behaviour* b);
   void UnregisterBehaviour(Behaviour* b);
@@ -127,6 +154,8 @@ class Runtime {
   std::unique_ptr<SceneManager> scenes_;
   int activeSceneId_ = 1;
   int lastSceneId_ = 1;
+  std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
+  std::vector<std::type_index> moduleOrder_;
   Runtime* previous_ = nullptr;
   bool shuttingDown_ = false;
 };

@@ -69,6 +69,7 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend class Runtime;
+  friend class TemplateBuilder;
   // Delivers Awake / OnEnable / OnDisable so that the component's state matches what it should be.
   void RefreshLifecycle();
   void ReportException(const char* what, const char* message);

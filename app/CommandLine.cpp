@@ -1,0 +1,87 @@
+#include "app/CommandLine.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+long ParseLong(const std::string& opt, const std::string& v, long min) {
+  size_t used = 0;
+  long n = 0;
+  try {
+    n = std::stol(v, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used != v.size() || v.empty() || n < min)
+    throw std::invalid_argument(opt + " expects a whole number of at least " + std::to_string(min) + ", got '" + v + "'");
+  return n;
+}
+
+double ParseSeconds(const std::string& opt, const std::string& v) {
+  size_t used = 0;
+  double d = 0;
+  try {
+    d = std::stod(v, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used != v.size() || v.empty() || !std::isfinite(d) || d < 0)
+    throw std::invalid_argument(opt + " expects a number of seconds, got '" + v + "'");
+  return d;
+}
+}  // namespace
+
+AppOptions CommandLine::Parse(int argc, char** argv) {
+  AppOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const std::string& name) -> std::string {
+      if (i + 1 >= argc) throw std::invalid_argument(name + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--frames") o.frames = ParseLong(a, value(a), 0);
+    else if (a == "--seconds") o.seconds = ParseSeconds(a, value(a));
+    else if (a == "--fps") o.fps = static_cast<int>(ParseLong(a, value(a), 1));
+    else if (a == "--save-dir") o.saveDir = value(a);
+    else if (a == "--assets") o.assetsDir = value(a);
+    else if (a == "--input") o.inputFile = value(a);
+    else if (a == "--report") o.reportFile = value(a);
+    else if (a == "--set") {
+      std::string kv = value(a);
+      auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set expects KEY=VALUE, got '" + kv + "'");
+      o.sets.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
+    } else if (a == "--check-assets") o.checkAssets = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else throw std::invalid_argument("unknown option '" + a + "' (see --help)");
+  }
+  if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
+  return o;
+}
+
+std::string CommandLine::HelpText() {
+  return R"(Usage: serpent [options]
+
+Serpent: guide a snake of hinged segments along a curved track. Hold to thin and speed up,
+release to swell and smash walls.
+
+Options:
+  --headless            run without a window, on the virtual clock, as fast as possible
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of simulated real time
+  --fps N               frames per second of the virtual clock (default: the game's target, 60)
+  --save-dir DIR        folder of the settings store (default: $XDG_DATA_HOME/serpent,
+                        else ~/.local/share/serpent)
+  --assets DIR          the game's assets folder (default: the one beside the build)
+  --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time;
+                        actions: press [x y], release, tap [x y], key <Name>
+                        (points in UI reference pixels, the screen centre by default)
+  --report FILE         write a JSON summary of the run
+  --set KEY=VALUE       write a settings-store key before the game starts (repeatable)
+  --check-assets        load every asset, print every error, and exit
+  --help                this text
+
+Exit status: 0 on a finished run, 2 on bad usage, 3 on asset errors.
+)";
+}

@@ -1,0 +1,28 @@
+// The options of the serpent executable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::optional<int> fps;
+  std::string saveDir;
+  std::string assetsDir;
+  std::string inputFile;
+  std::string reportFile;
+  std::vector<std::pair<std::string, std::string>> sets;
+  bool checkAssets = false;
+  bool help = false;
+};
+
+class CommandLine {
+ public:
+  // Throws std::invalid_argument with a message for the user on bad usage.
+  static AppOptions Parse(int argc, char** argv);
+  static std::string HelpText();
+};

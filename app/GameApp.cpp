@@ -1,0 +1,199 @@
+#include "app/GameApp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/InputTimeline.h"
+#include "app/RunReport.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/ProjectSettings.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/SaveFolder.h"
+#include "engine/platform/SettingsStore.h"
+#include "game/core/CoreController.h"
+#include "game/core/EGameState.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FindAssets(const std::string& option) {
+  if (!option.empty()) return option;
+  if (const char* env = std::getenv("SERPENT_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+      if (fs::is_regular_file(p / "assets" / "project.json", ec)) return p / "assets";
+  }
+  return SERPENT_SOURCE_ASSETS;
+}
+
+// Keys the game stores as floats; every other known key is an int. Unknown keys take the type
+// their value reads as.
+bool IsFloatKey(const std::string& k) { return k == "playerMoney" || k == "finishMultiply" || k == "throwForce"; }
+bool IsIntKey(const std::string& k) {
+  auto ends = [&](const char* s) {
+    std::string suf(s);
+    return k.size() >= suf.size() && k.compare(k.size() - suf.size(), suf.size(), suf) == 0;
+  };
+  return k == "current_scene_index" || k == "games_played" || k == "Vibration" || k == "player_games_complete" ||
+         k == "Music" || k == "SFX" || ends("_completed") || ends("_maxScore");
+}
+
+bool ParseInt(const std::string& v, int& out) {
+  try {
+    size_t used = 0;
+    long n = std::stol(v, &used);
+    if (used != v.size() || n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<int>(n);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+bool ParseFloat(const std::string& v, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(v, &used);
+    return used == v.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ApplySet(engine::SettingsStore& store, const std::string& key, const std::string& value) {
+  int i = 0;
+  float f = 0;
+  if (IsFloatKey(key)) {
+    if (!ParseFloat(value, f)) return false;
+    return store.SetFloat(key, f);
+  }
+  if (IsIntKey(key)) {
+    if (!ParseInt(value, i)) return false;
+    return store.SetInt(key, i);
+  }
+  if (ParseInt(value, i)) return store.SetInt(key, i);
+  if (ParseFloat(value, f)) return store.SetFloat(key, f);
+  return store.SetString(key, value);
+}
+
+}  // namespace
+
+int GameApp::CheckAssets() {
+  fs::path assets = FindAssets(options_.assetsDir);
+  int errors = 0;
+  try {
+    engine::ProjectSettings::Load(assets).ApplyToCore();
+  } catch (const engine::DataError& e) {
+    std::cerr << e.what() << "\n";
+    ++errors;
+  }
+  engine::Runtime runtime;
+  engine::AssetDatabase db(assets);
+  engine::AssetDatabase::SetCurrent(&db);
+  engine::Log::SetQuiet(true);  // each error is printed once, below
+  std::vector<std::string> list = db.CheckAll();
+  engine::Log::SetQuiet(false);
+  for (auto& e : list) std::cerr << e << "\n";
+  errors += static_cast<int>(list.size());
+  engine::AssetDatabase::SetCurrent(nullptr);
+  if (errors) {
+    std::cerr << "serpent: " << errors << " asset error" << (errors == 1 ? "" : "s") << " in " << assets.string() << "\n";
+    return 3;
+  }
+  std::cout << "assets OK: " << assets.string() << "\n";
+  return 0;
+}
+
+int GameApp::Run() {
+  if (options_.checkAssets) return CheckAssets();
+  auto wallStart = std::chrono::steady_clock::now();
+
+  bool headless = options_.headless;
+  if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::cerr << "serpent: no display, playing headless\n";
+    headless = true;
+  }
+
+  std::unique_ptr<InputTimeline> timeline;
+  if (!options_.inputFile.empty()) {
+    try {
+      timeline = std::make_unique<InputTimeline>(InputTimeline::Load(options_.inputFile));
+    } catch (const std::exception& e) {
+      std::cerr << "serpent: " << e.what() << "\n";
+      return 2;
+    }
+  }
+
+  fs::path assets = FindAssets(options_.assetsDir);
+  engine::ProjectSettings project;
+  try {
+    project = engine::ProjectSettings::Load(assets);
+  } catch (const engine::DataError& e) {
+    std::cerr << "serpent: " << e.what() << "\n";
+    return 3;
+  }
+
+  fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
+  engine::SettingsStore store(saveDir);
+  for (auto& [k, v] : options_.sets)
+    if (!ApplySet(store, k, v)) {
+      std::cerr << "serpent: --set " << k << "=" << v << ": not a value that key can hold\n";
+      return 2;
+    }
+
+  RunReport report;
+  engine::Runtime runtime;
+  project.ApplyToCore();
+  engine::AssetDatabase db(assets);
+  engine::AssetDatabase::SetCurrent(&db);
+  db.AttachToSceneManager();
+  if (timeline) {
+    timeline->SetReferenceResolution(project.referenceResolution);
+    runtime.AddHook(timeline.get());
+  }
+  runtime.Module<engine::InputSystem>();
+
+  if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
+    std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
+    return 3;
+  }
+
+  auto frameDelta = [&]() -> float {
+    int fps = options_.fps ? *options_.fps : (engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60);
+    return 1.0f / static_cast<float>(fps);
+  };
+  // Without a limit a headless run plays ten seconds.
+  double seconds = options_.seconds ? *options_.seconds : (options_.frames ? 0.0 : 10.0);
+  long frames = 0;
+  while (true) {
+    if (options_.frames) {
+      if (frames >= *options_.frames) break;
+    } else if (runtime.time().realTime >= seconds - 1e-9) {
+      break;
+    }
+    runtime.Frame(frameDelta());
+    ++frames;
+  }
+
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (headless) {
+    std::cout << "serpent: " << frames << " frames, " << runtime.time().realTime << " s simulated in " << wall
+              << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
+              << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
+  }
+  int status = 0;
+  if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
+  runtime.RemoveHook(timeline.get());
+  engine::AssetDatabase::SetCurrent(nullptr);
+  return status;
+}

@@ -1,0 +1,441 @@
+// SQLite behind the settings store. One table, settings(key, value), where the value column
+// has no declared type so SQLite keeps each value's own storage class: INTEGER for ints, REAL
+// for floats (a double holds every float exactly), TEXT for strings. The type of a key is the
+// type of its last write. Keys reach SQL only as bound parameters.
+#include "engine/platform/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+
+std::vector<SettingsStore*>& OpenStores() {
+  static std::vector<SettingsStore*> stores;
+  return stores;
+}
+
+std::unique_ptr<SettingsStore>& Fallback() {
+  static std::unique_ptr<SettingsStore> store;
+  return store;
+}
+
+std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+
+std::string FloatText(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back the same
+  return std::string(buf, r.ptr);
+}
+
+int32_t ClampToInt(double v) {
+  if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::llround(v));
+}
+
+int32_t ClampToInt(sqlite3_int64 v) {
+  return static_cast<int32_t>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+}
+
+// Why opening failed decides what to do: a damaged file is moved aside, a file we merely cannot
+// use (no permission, disk full, locked) is left alone for the user to sort out.
+enum class OpenStatus { Ok, Damaged, Unusable };
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Resets the statement however the step ended, so bound text is never held past the call.
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+std::string StampNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+  sqlite3* db = nullptr;
+  Statement get, set, has, del, list;
+  std::filesystem::path file;  // empty in memory
+  std::set<std::string> warnedKeys;
+
+  ~Impl() { Close(); }
+
+  void Close() {
+    for (Statement* s : {&get, &set, &has, &del, &list}) {
+      sqlite3_finalize(s->stmt);
+      s->stmt = nullptr;
+    }
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  static OpenStatus Classify(int rc) {
+    switch (rc & 0xff) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+      case SQLITE_FORMAT:
+      case SQLITE_ERROR:  // SQL that must work failed on this file's schema
+        return OpenStatus::Damaged;
+      default:
+        return OpenStatus::Unusable;
+    }
+  }
+
+  bool Exec(const char* sql, int& rc) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+  }
+
+  bool Prepare(Statement& s, const char* sql, int& rc) {
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.stmt, nullptr);
+    return rc == SQLITE_OK;
+  }
+
+  // Opens `name` (a path or ":memory:") and checks it is a sound store. On failure leaves the
+  // connection closed and the reason in `reason`.
+  OpenStatus TryOpen(const std::string& name, bool inMemory, std::string& reason) {
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    OpenStatus status = OpenStatus::Ok;
+    if (rc != SQLITE_OK) {
+      status = OpenStatus::Unusable;
+    } else {
+      sqlite3_extended_result_codes(db, 1);
+      // Another copy of the game on the same folder waits rather than failing at once.
+      sqlite3_busy_timeout(db, 2000);
+      // WAL: a commit is one append and one sync, and a kill mid-write leaves the last commit
+      // intact. FULL: that sync happens on every commit, so the setter's return means on disk.
+      bool ok = (inMemory || Exec("PRAGMA journal_mode=WAL", rc)) &&
+                Exec("PRAGMA synchronous=FULL", rc) && QuickCheck(rc, reason) &&
+                Exec("CREATE TABLE IF NOT EXISTS settings ("
+                     " key TEXT PRIMARY KEY NOT NULL,"
+                     " value"  // no declared type: each value keeps its own storage class
+                     ") WITHOUT ROWID",
+                     rc) &&
+                Prepare(get, "SELECT value FROM settings WHERE key = ?1", rc) &&
+                Prepare(set,
+                        "INSERT INTO settings(key, value) VALUES(?1, ?2)"
+                        " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                        rc) &&
+                Prepare(has, "SELECT 1 FROM settings WHERE key = ?1", rc) &&
+                Prepare(del, "DELETE FROM settings WHERE key = ?1", rc) &&
+                Prepare(list, "SELECT key, value FROM settings ORDER BY key", rc);
+      if (!ok) status = reason.empty() ? Classify(rc) : OpenStatus::Damaged;
+    }
+    if (status != OpenStatus::Ok) {
+      if (reason.empty()) reason = Error();
+      Close();
+    }
+    return status;
+  }
+
+  // Reads every page's structure; a truncated or scribbled-on file fails here, before any of
+  // the game's reads could hand back half a store.
+  bool QuickCheck(int& rc, std::string& reason) {
+    Statement s;
+    if (!Prepare(s, "PRAGMA quick_check(1)", rc)) return false;
+    rc = sqlite3_step(s.stmt);
+    if (rc != SQLITE_ROW) return false;
+    const char* result = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+    std::string text = result ? result : "";
+    rc = SQLITE_OK;
+    if (text == "ok") return true;
+    reason = "integrity check: " + text;
+    return false;
+  }
+
+  // settings.db -> settings.db.damaged-<time>; its journal files travel with it (so the pair
+  // can still be opened for a look), and a stale -wal never meets the fresh database.
+  bool MoveAside(const std::filesystem::path& path, std::filesystem::path& aside, std::string& why) {
+    std::string base = path.string() + ".damaged-" + StampNow();
+    aside = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+      why = ec.message();
+      return false;
+    }
+    for (const char* suffix : {"-wal", "-journal"}) {
+      std::filesystem::path side = path.string() + suffix;
+      if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, aside.string() + suffix, ec);
+    }
+    std::filesystem::remove(path.string() + "-shm", ec);
+    return true;
+  }
+
+  void OpenFile(const std::filesystem::path& folder) {
+    std::filesystem::path path = folder / kFileName;
+    std::string reason;
+    OpenStatus status = TryOpen(path.string(), false, reason);
+    if (status == OpenStatus::Damaged) {
+      std::filesystem::path aside;
+      std::string why;
+      if (MoveAside(path, aside, why)) {
+        Log::Error("Settings store: " + path.string() + " is damaged (" + reason + "); moved it to " +
+                   aside.string() + " and started a fresh store");
+        reason.clear();
+        status = TryOpen(path.string(), false, reason);
+      } else {
+        Log::Error("Settings store: " + path.string() + " is damaged (" + reason +
+                   ") and cannot be moved aside (" + why + ")");
+        status = OpenStatus::Unusable;
+        reason = "damaged";
+      }
+    }
+    if (status == OpenStatus::Ok) {
+      file = path;
+      return;
+    }
+    Log::Error("Settings store: cannot use " + path.string() + " (" + reason +
+               "); settings are kept in memory for this run");
+    OpenMemory();
+  }
+
+  void OpenMemory() {
+    std::string reason;
+    if (TryOpen(":memory:", true, reason) != OpenStatus::Ok)
+      Log::Error("Settings store: cannot open a store in memory either (" + reason + ")");
+  }
+
+  struct Value {
+    SettingsStore::Type type;
+    sqlite3_int64 i = 0;
+    double f = 0;
+    std::string s;
+  };
+
+  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int col) {
+    Value v;
+    switch (sqlite3_column_type(stmt, col)) {
+      case SQLITE_INTEGER:
+        v.type = Type::Int;
+        v.i = sqlite3_column_int64(stmt, col);
+        return v;
+      case SQLITE_FLOAT:
+        v.type = Type::Float;
+        v.f = sqlite3_column_double(stmt, col);
+        return v;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {  // a blob only gets here by hand editing; read its bytes as text
+        v.type = Type::String;
+        const void* p = sqlite3_column_blob(stmt, col);
+        int n = sqlite3_column_bytes(stmt, col);
+        if (p) v.s.assign(static_cast<const char*>(p), static_cast<size_t>(n));
+        return v;
+      }
+      default:  // NULL: as good as absent
+        return std::nullopt;
+    }
+  }
+
+  bool KeyUsable(const std::string& key) {
+    // SQLite leaves text with a NUL inside undefined; such a key can only be a bug.
+    if (key.find('\0') == std::string::npos) return true;
+    if (warnedKeys.insert(key).second)
+      Log::Error("Settings store: a key with a NUL byte in it is refused (" + Quoted(key.c_str()) + "...)");
+    return false;
+  }
+
+  std::optional<Value> Read(const std::string& key) {
+    if (!db || !KeyUsable(key)) return std::nullopt;
+    ResetOnExit reset{get.stmt};
+    sqlite3_bind_text(get.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(get.stmt);
+    if (rc == SQLITE_ROW) return ColumnValue(get.stmt, 0);
+    if (rc != SQLITE_DONE) Log::Error("Settings store: cannot read " + Quoted(key) + ": " + Error());
+    return std::nullopt;
+  }
+
+  template <class Bind>
+  bool Write(const std::string& key, Bind&& bindValue) {
+    if (!db || !KeyUsable(key)) return false;
+    ResetOnExit reset{set.stmt};
+    sqlite3_bind_text(set.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bindValue(set.stmt);
+    int rc = sqlite3_step(set.stmt);
+    if (rc == SQLITE_DONE) return true;
+    Log::Error("Settings store: cannot write " + Quoted(key) + ": " + Error());
+    return false;
+  }
+
+  void WarnNotANumber(const std::string& key) {
+    if (warnedKeys.insert(key).second)
+      Log::Warning("Settings store: " + Quoted(key) + " holds a string, not a number; using the default");
+  }
+};
+
+std::string SettingsStore::Entry::ValueText() const {
+  switch (type) {
+    case Type::Int: return std::to_string(intValue);
+    case Type::Float: return FloatText(floatValue);
+    case Type::String: return stringValue;
+  }
+  return {};
+}
+
+const char* SettingsStore::TypeName(Type type) {
+  switch (type) {
+    case Type::Int: return "int";
+    case Type::Float: return "float";
+    case Type::String: return "string";
+  }
+  return "?";
+}
+
+SettingsStore::SettingsStore(const std::filesystem::path& folder) : impl_(std::make_unique<Impl>()) {
+  impl_->OpenFile(folder);
+  OpenStores().push_back(this);
+}
+
+SettingsStore::SettingsStore(InMemory) : impl_(std::make_unique<Impl>()) { impl_->OpenMemory(); }
+
+SettingsStore::~SettingsStore() {
+  auto& open = OpenStores();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+SettingsStore& SettingsStore::Current() {
+  auto& open = OpenStores();
+  if (!open.empty()) return *open.back();
+  auto& fallback = Fallback();
+  if (!fallback) {
+    Log::Error("Settings store: none was opened; settings are kept in memory for this run");
+    fallback.reset(new SettingsStore(InMemory{}));
+  }
+  return *fallback;
+}
+
+bool SettingsStore::HasCurrent() { return !OpenStores().empty(); }
+
+int32_t SettingsStore::GetInt(const std::string& key, int32_t defaultValue) {
+  auto v = impl_->Read(key);
+  if (!v) return defaultValue;
+  switch (v->type) {
+    case Type::Int: return ClampToInt(v->i);
+    case Type::Float: return std::isnan(v->f) ? defaultValue : ClampToInt(v->f);
+    case Type::String: impl_->WarnNotANumber(key); return defaultValue;
+  }
+  return defaultValue;
+}
+
+float SettingsStore::GetFloat(const std::string& key, float defaultValue) {
+  auto v = impl_->Read(key);
+  if (!v) return defaultValue;
+  switch (v->type) {
+    case Type::Int: return static_cast<float>(v->i);
+    case Type::Float: return static_cast<float>(v->f);
+    case Type::String: impl_->WarnNotANumber(key); return defaultValue;
+  }
+  return defaultValue;
+}
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) {
+  auto v = impl_->Read(key);
+  if (!v) return defaultValue;
+  switch (v->type) {
+    case Type::Int: return std::to_string(ClampToInt(v->i));
+    case Type::Float: return FloatText(static_cast<float>(v->f));
+    case Type::String: return v->s;
+  }
+  return defaultValue;
+}
+
+bool SettingsStore::SetInt(const std::string& key, int32_t value) {
+  return impl_->Write(key, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 2, value); });
+}
+
+bool SettingsStore::SetFloat(const std::string& key, float value) {
+  if (std::isnan(value)) {
+    // SQLite would store NULL, and the key would read as absent: refuse instead.
+    Log::Error("Settings store: refused to store NaN under " + Quoted(key));
+    return false;
+  }
+  return impl_->Write(key, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 2, value); });
+}
+
+bool SettingsStore::SetString(const std::string& key, const std::string& value) {
+  return impl_->Write(key, [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  });
+}
+
+bool SettingsStore::HasKey(const std::string& key) {
+  Impl& m = *impl_;
+  if (!m.db || !m.KeyUsable(key)) return false;
+  ResetOnExit reset{m.has.stmt};
+  sqlite3_bind_text(m.has.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(m.has.stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Log::Error("Settings store: cannot read " + Quoted(key) + ": " + m.Error());
+  return rc == SQLITE_ROW;
+}
+
+bool SettingsStore::DeleteKey(const std::string& key) {
+  Impl& m = *impl_;
+  if (!m.db || !m.KeyUsable(key)) return false;
+  ResetOnExit reset{m.del.stmt};
+  sqlite3_bind_text(m.del.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(m.del.stmt);
+  if (rc != SQLITE_DONE) {
+    Log::Error("Settings store: cannot delete " + Quoted(key) + ": " + m.Error());
+    return false;
+  }
+  return sqlite3_changes(m.db) > 0;
+}
+
+std::vector<SettingsStore::Entry> SettingsStore::Keys() {
+  std::vector<Entry> out;
+  Impl& m = *impl_;
+  if (!m.db) return out;
+  ResetOnExit reset{m.list.stmt};
+  int rc;
+  while ((rc = sqlite3_step(m.list.stmt)) == SQLITE_ROW) {
+    auto v = Impl::ColumnValue(m.list.stmt, 1);
+    if (!v) continue;
+    Entry e;
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(m.list.stmt, 0));
+    if (k) e.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(m.list.stmt, 0)));
+    e.type = v->type;
+    if (v->type == Type::Int) e.intValue = ClampToInt(v->i);
+    if (v->type == Type::Float) e.floatValue = static_cast<float>(v->f);
+    if (v->type == Type::String) e.stringValue = std::move(v->s);
+    out.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) Log::Error("Settings store: cannot list the keys: " + m.Error());
+  return out;
+}
+
+const std::filesystem::path& SettingsStore::filePath() const { return impl_->file; }
+bool SettingsStore::persistent() const { return !impl_->file.empty(); }
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "game/core/CoreController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/ObjectTemplate.h"
+#include "engine/data/Resources.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Haptics.h"
+#include "game/core/EventsController.h"
+#include "game/core/GlobalConfigs.h"
+#include "game/core/PlayerData.h"
+#include "game/core/SceneController.h"
+
+engine::Ref<CoreController> CoreController::get;
+EGameState CoreController::gameState = EGameState::Menu;
+
+CoreController* CoreController::Init() {
+  if (get) return get.Get();
+  auto rig = engine::Resources::Load<engine::ObjectTemplate>("CoreRig");
+  engine::SceneObject* root = rig ? engine::Instantiate(rig) : nullptr;
+  if (root) get = root->GetComponentInChildren<CoreController>(true);
+  engine::Haptics::Prepare();
+  return get.Get();
+}
+
+void CoreController::Awake() {
+  if (get && get.Get() != this) {
+    engine::Log::Error("Удалили кор риг", this);
+    engine::Destroy(gameObject()->rootObject());
+    return;
+  }
+  get = this;
+  engine::KeepAlive(gameObject()->rootObject());
+  InitGlobalSettings();
+}
+
+void CoreController::InitGlobalSettings() {
+  if (!configs) return;
+  engine::Time::SetTargetFrameRate(configs->targetFrameRate);
+  engine::Log::Info("Global settings: FPS [" + std::to_string(configs->targetFrameRate) + "]");
+  engine::Log::SetEnabled(configs->logSettings == GlobalConfigs::ELogSettings::Always);
+}
+
+void CoreController::Start() {
+  if (get.Get() != this) return;
+  SceneController::ReloadScene();
+}
+
+void CoreController::Update() {
+  using engine::Input;
+  using engine::KeyCode;
+  if (Input::GetKeyDown(KeyCode::R)) RestartLevelFull();
+  if (Input::GetKeyDown(KeyCode::P)) PlayerData::AddCoins(10000);
+  if (Input::GetKeyDown(KeyCode::T)) engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 0.2f : 1.0f);
+  if (Input::GetKeyDown(KeyCode::W)) WinGame();
+}
+
+void CoreController::StartGame() {
+  gameState = EGameState::Game;
+  engine::Log::Info("Tap To Play");
+  HUB_RAISE(OnTapToPlay);
+}
+
+void CoreController::WinGame() {
+  if (gameState == EGameState::GameOver) return;
+  gameState = EGameState::GameOver;
+  PlayerData::setCurSceneIndex(PlayerData::curSceneIndex() + 1);
+  HUB_RAISE(OnGameOver, EventsController::EGameOverReason::Win);
+}
+
+void CoreController::LoseGame() {
+  if (gameState == EGameState::GameOver) return;
+  gameState = EGameState::GameOver;
+  HUB_RAISE(OnGameOver, EventsController::EGameOverReason::Lose);
+}
+
+void CoreController::ExitGame() { HUB_RAISE(OnGameOver, EventsController::EGameOverReason::Exit); }
+
+void CoreController::RestartLevelFull() {
+  gameState = EGameState::GameOver;
+  SceneController::ReloadScene();
+}
+
+void CoreController::RestartGame() {
+  gameState = EGameState::GameOver;
+  RestartLevelFull();
+}
+
+void CoreController::RestartLevelToStage(int stageIndex) {
+  restartStageIndex = stageIndex;
+  SceneController::ReloadScene();
+}
+
+void CoreController::LoadNextLevel(int) { SceneController::ReloadScene(); }
+
+void CoreController::DebugWin() {
+  PlayerData::setCurSceneIndex(PlayerData::curSceneIndex() + 1);
+  if (get) get->WinGame();
+}
+
+void CoreController::DebugAddCoins() { PlayerData::AddCoins(10000); }
+
+SERPENT_REGISTER(CoreController) {
+  type.Field("configs", &CoreController::configs);
+  type.Field("restartStageIndex", &CoreController::restartStageIndex);
+  type.Field("attackSpeed", &CoreController::attackSpeed);
+  type.Field("shurikenSpeed", &CoreController::shurikenSpeed);
+  type.Method("StartGame", &CoreController::StartGame);
+  type.Method("WinGame", &CoreController::WinGame);
+  type.Method("LoseGame", &CoreController::LoseGame);
+  type.Method("ExitGame", &CoreController::ExitGame);
+  type.Method("RestartLevelFull", &CoreController::RestartLevelFull);
+  type.Method("RestartGame", &CoreController::RestartGame);
+  type.Method("RestartLevelToStage", &CoreController::RestartLevelToStage);
+  type.Method("LoadNextLevel", &CoreController::LoadNextLevel);
+  type.Method("DebugWin", &CoreController::DebugWin);
+  type.Method("DebugAddCoins", &CoreController::DebugAddCoins);
+}

@@ -1,0 +1,28 @@
+#include "game/core/PlayerData.h"
+
+#include "engine/platform/SettingsStore.h"
+#include "game/core/EventsController.h"
+
+namespace {
+engine::SettingsStore& Store() { return engine::SettingsStore::Current(); }
+}  // namespace
+
+int PlayerData::curSceneIndex() { return Store().GetInt("current_scene_index", 0); }
+void PlayerData::setCurSceneIndex(int v) { Store().SetInt("current_scene_index", v); }
+int PlayerData::gamesPlayed() { return Store().GetInt("games_played", 0); }
+void PlayerData::setGamesPlayed(int v) { Store().SetInt("games_played", v); }
+float PlayerData::playerMoney() { return Store().GetFloat("playerMoney", 0); }
+void PlayerData::setPlayerMoney(float v) { Store().SetFloat("playerMoney", v); }
+float PlayerData::attackSpeed() { return Store().GetFloat("finishMultiply", 1); }
+void PlayerData::setAttackSpeed(float v) { Store().SetFloat("finishMultiply", v); }
+float PlayerData::shurikenSpeed() { return Store().GetFloat("throwForce", 1); }
+void PlayerData::setShurikenSpeed(float v) { Store().SetFloat("throwForce", v); }
+bool PlayerData::vibration() { return Store().GetInt("Vibration", 1) > 0; }
+void PlayerData::setVibration(bool v) { Store().SetInt("Vibration", v ? 1 : 0); }
+int PlayerData::gamesComplete() { return Store().GetInt("player_games_complete", 1); }
+void PlayerData::setGamesComplete(int v) { Store().SetInt("player_games_complete", v); }
+
+void PlayerData::AddCoins(float value) {
+  HUB_RAISE(OnMoneyChangeValue, value);
+  setPlayerMoney(playerMoney() + value);
+}

@@ -34,6 +34,8 @@ void CoreController::Awake() {
   }
   get = this;
   engine::KeepAlive(gameObject()->rootObject());
+  // The rig is made once a run: the platform's haptics are prepared with it.
+  engine::Haptics::Prepare();
   InitGlobalSettings();
 }
 

@@ -195,6 +195,11 @@ struct SettingsStore::Impl {
   }
 
   void OpenFile(const std::filesystem::path& folder) {
+    if (folder.empty()) {  // SaveFolder::Prepare found nowhere to save; never fall back to the cwd
+      Log::Error("Settings store: no save folder; settings are kept in memory for this run");
+      OpenMemory();
+      return;
+    }
     std::filesystem::path path = folder / kFileName;
     std::string reason;
     OpenStatus status = TryOpen(path.string(), false, reason);

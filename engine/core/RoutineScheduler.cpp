@@ -130,8 +130,9 @@ void RoutineScheduler::ResumePhase(RoutinePhase phase) {
         if (w.setFrame >= t.frameCount) break;  // set during this frame: from the next one on
         switch (w.kind) {
           case WaitKind::NextFrame: go = true; break;
-          case WaitKind::GameSeconds: go = t.gameTime >= w.until; break;
-          case WaitKind::RealSeconds: go = t.realTime >= w.until; break;
+          // A hair of tolerance: frame deltas are floats, and 5 × 0.02 s must count as 0.1 s.
+          case WaitKind::GameSeconds: go = t.gameTime + 1e-6 >= w.until; break;
+          case WaitKind::RealSeconds: go = t.realTime + 1e-6 >= w.until; break;
           case WaitKind::Condition:
             try {
               go = w.done && w.done();

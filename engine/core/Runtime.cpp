@@ -50,7 +50,7 @@ Runtime::~Runtime() {
   // Modules last, newest first: objects may have talked to them while going.
   for (size_t i = moduleOrder_.size(); i-- > 0;) modules_.erase(moduleOrder_[i]);
   hooks_.clear();
-  g_current = previous_;
+  if (g_current == this) g_current = previous_;
 }
 
 Runtime* Runtime::Current() { return g_current; }

@@ -151,6 +151,8 @@ bool Tween::Step(float dt) {
     if (onStart_) onStart_();
   }
   elapsed_ += dt;
+  // Float frame deltas: sixty steps of 1/60 s must finish a one-second tween.
+  if (duration_ > 0 && elapsed_ < duration_ && duration_ - elapsed_ < 1e-5f) elapsed_ = duration_;
   bool endless = loops_ < 0;
   if (duration_ <= 0) {
     // Nothing to interpolate: land on the end at once (endless zero-length tweens end too).

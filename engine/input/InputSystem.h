@@ -32,7 +32,8 @@ class InputSystem : public RuntimeModule, public FrameHook {
   // Lifts every held key and pointer (focus lost): ups are queued for all of them.
   void QueueReleaseAll();
 
-  // Size of the window in pixels; the window sets it when it opens and on every resize.
+  // Size of the window in pixels; the window sets it when it opens and on every resize (the UI
+  // event system also keeps it equal to the size the UI is laid out at).
   void SetScreenSize(int width, int height);
   Vector2 screenSize() const { return screenSize_; }
   // A point given in UI reference pixels (the canvas reference resolution, origin bottom left)

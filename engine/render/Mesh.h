@@ -1,7 +1,8 @@
 // CPU mesh data: what the renderer uploads, what physics builds mesh colliders from and what
-// the track bends. Positions in the mesh's local space (metres). Triangles are index triples,
-// counter-clockwise seen from the front. Up to eight texture-coordinate channels; bone weights
-// name up to four bones each, indexing the bind poses.
+// the track bends. Positions in the mesh's local space (metres). Triangles are index triples; the
+// front of triangle (a, b, c) is the side cross(b − a, c − a) points to, the side its normal
+// (RecalculateNormals) is on. Up to eight texture-coordinate channels; bone weights name up to
+// four bones each, indexing the bind poses.
 #pragma once
 
 #include <array>

@@ -1,7 +1,17 @@
 #include "engine/render/Texture2D.h"
 
+#include <stb_image.h>
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/DataError.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
@@ -38,5 +48,93 @@ void Texture2D::Fill(const Color& c) {
     for (int x = 0; x < width_; ++x) SetPixel(x, y, c);
   MarkChanged();
 }
+
+void Texture2D::ReadPixels(const Vector4& rect, int destX, int destY) {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs) {
+    Log::Error("Texture2D.ReadPixels: no runtime is running, nothing to read");
+    return;
+  }
+  Texture2D source;
+  rs->backend().ReadPixels(RenderTexture::active(), source);
+  const int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y);
+  const int w = static_cast<int>(rect.z), h = static_cast<int>(rect.w);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sx = x0 + x, sy = y0 + y, dx = destX + x, dy = destY + y;
+      if (sx < 0 || sy < 0 || sx >= source.width() || sy >= source.height()) continue;
+      if (dx < 0 || dy < 0 || dx >= width_ || dy >= height_) continue;
+      const uint8_t* s = &source.pixels_[(static_cast<size_t>(sy) * static_cast<size_t>(source.width_) + static_cast<size_t>(sx)) * 4];
+      std::copy(s, s + 4, &pixels_[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * 4]);
+    }
+}
+
+std::shared_ptr<Texture2D> Texture2D::MissingTexture() {
+  auto t = std::make_shared<Texture2D>(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) t->SetPixel(x, y, ((x / 4 + y / 4) % 2) ? Color(0, 0, 0, 1) : Color(1, 0, 1, 1));
+  t->filterMode = FilterMode::Point;
+  t->SetName("MissingTexture");
+  return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
+  std::string error;
+  if (auto t = TryLoad(path, error)) return t;
+  Log::Error("Texture " + path + ": cannot load (" + error + "); using the missing-texture checks");
+  auto t = MissingTexture();
+  t->SetAssetPath(path);
+  return t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::string& error) {
+  int w = 0, h = 0, channels = 0;
+  // Image files list the top row first; ours is bottom first.
+  stbi_set_flip_vertically_on_load_thread(1);
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
+  if (!data) {
+    std::error_code ec;
+    const char* why = std::filesystem::exists(path, ec) ? stbi_failure_reason() : "file not found";
+    error = why ? why : "unknown reason";
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture2D>(w, h);
+  std::copy(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, t->pixels_.begin());
+  stbi_image_free(data);
+  t->SetName(std::filesystem::path(path).stem().string());
+  t->SetAssetPath(path);
+  t->MarkChanged();
+  return t;
+}
+
+bool Texture2D::SavePNG(const std::string& path) const {
+  if (width_ <= 0 || height_ <= 0) {
+    Log::Error("Screenshot " + path + ": the image is empty");
+    return false;
+  }
+  stbi_flip_vertically_on_write(1);
+  int ok = stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4);
+  stbi_flip_vertically_on_write(0);
+  if (!ok) Log::Error("PNG " + path + ": cannot write the file");
+  return ok != 0;
+}
+
+
+namespace {
+// Image files under assets/ load as textures; a file stb cannot read is refused with its reason.
+std::shared_ptr<Asset> LoadTextureAsset(const std::filesystem::path& file, const std::string& assetPath) {
+  std::string error;
+  auto t = Texture2D::TryLoad(file.string(), error);
+  if (!t) throw DataError(assetPath, "", "not an image this game can read (" + error + ")");
+  t->SetAssetPath(assetPath);
+  return t;
+}
+struct RegisterTextureLoaders {
+  RegisterTextureLoaders() {
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".tga", ".bmp"}) AssetDatabase::RegisterExtension(ext, LoadTextureAsset);
+  }
+} registerTextureLoaders;
+}  // namespace
 
 }  // namespace engine

@@ -1,25 +1,24 @@
 // CPU-side texture: RGBA8 pixels, row 0 at the bottom (GL order). The renderer uploads it when
-// its version changes. Also the target of a render-target read-back.
+// its version changes. Also the target of a render-target read-back (RenderTexture::ReadPixels).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/core/Asset.h"
 #include "engine/math/Math.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
-enum class FilterMode { Point, Bilinear };
-enum class WrapMode { Repeat, Clamp };
-
-class Texture2D : public Asset {
+class Texture2D : public Texture {
  public:
   Texture2D() = default;
   Texture2D(int width, int height) { Resize(width, height); }
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
   void Resize(int width, int height);
 
   Color GetPixel(int x, int y) const;
@@ -29,9 +28,24 @@ class Texture2D : public Asset {
   std::vector<uint8_t>& pixels() { return pixels_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
-  FilterMode filterMode = FilterMode::Bilinear;
-  WrapMode wrapMode = WrapMode::Repeat;
   // Single-channel textures (font atlases) keep their value in alpha, white in colour.
+
+  // PNG, JPEG, TGA or BMP through stb_image. A file that is missing or unreadable logs an error
+  // naming it and yields the magenta fallback (never null).
+  static std::shared_ptr<Texture2D> Load(const std::string& path);
+  // The same without the fallback: null, and the reason in `error`.
+  static std::shared_ptr<Texture2D> TryLoad(const std::string& path, std::string& error);
+  // Magenta and black checks: what a missing texture looks like on screen.
+  static std::shared_ptr<Texture2D> MissingTexture();
+  // Writes the pixels as PNG (top row first, as image files are). False, with an error line, on
+  // failure.
+  bool SavePNG(const std::string& path) const;
+
+  // Copies the pixel rectangle (x, y, width, height) of the active render target
+  // (RenderTexture::active(); the last frame when none) to (destX, destY) of this texture.
+  // Call Apply() afterwards, as after SetPixel, so the GPU copy follows.
+  void ReadPixels(const Vector4& rect, int destX, int destY);
+  void Apply() { MarkChanged(); }
 
   void MarkChanged() { ++version_; }
   uint64_t version() const { return version_; }

@@ -1,0 +1,306 @@
+#include "engine/render/GltfImporter.h"
+
+#include <tiny_gltf.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/DataError.h"
+#include "engine/render/PrimitiveMeshes.h"
+
+namespace engine {
+
+namespace {
+
+// Textures are the material's business; the importer reads geometry only, so images are
+// neither decoded nor required to exist.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+  return true;
+}
+
+// Any accessor as floats, `comps` per element; normalised integers map to 0..1 (or −1..1).
+bool ReadFloats(const tinygltf::Model& model, int accessorIndex, std::vector<float>& out, int& comps, std::string& error) {
+  if (accessorIndex < 0 || accessorIndex >= static_cast<int>(model.accessors.size())) {
+    error = "accessor " + std::to_string(accessorIndex) + " does not exist";
+    return false;
+  }
+  const tinygltf::Accessor& acc = model.accessors[static_cast<size_t>(accessorIndex)];
+  comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
+  int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType));
+  out.assign(acc.count * static_cast<size_t>(std::max(comps, 0)), 0.0f);
+  if (acc.bufferView < 0) return comps > 0;  // all zeros, as the format says
+  if (comps <= 0 || compSize <= 0 || acc.bufferView >= static_cast<int>(model.bufferViews.size())) {
+    error = "accessor " + std::to_string(accessorIndex) + " has an unknown type";
+    return false;
+  }
+  const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(acc.bufferView)];
+  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) {
+    error = "buffer view " + std::to_string(acc.bufferView) + " names no buffer";
+    return false;
+  }
+  const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+  int stride = acc.ByteStride(view);
+  if (stride <= 0) stride = comps * compSize;
+  size_t start = view.byteOffset + acc.byteOffset;
+  size_t need = acc.count == 0 ? 0 : start + (acc.count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(comps * compSize);
+  if (need > data.size() || need > view.byteOffset + view.byteLength) {
+    error = "accessor " + std::to_string(accessorIndex) + " reaches past the end of its buffer";
+    return false;
+  }
+  for (size_t i = 0; i < acc.count; ++i) {
+    const unsigned char* e = data.data() + start + i * static_cast<size_t>(stride);
+    for (int c = 0; c < comps; ++c) {
+      const unsigned char* p = e + c * compSize;
+      float v = 0;
+      switch (acc.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p; if (acc.normalized) v /= 255.0f; break;
+        case TINYGLTF_COMPONENT_TYPE_BYTE: v = static_cast<float>(static_cast<int8_t>(*p)); if (acc.normalized) v = std::max(v / 127.0f, -1.0f); break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: { uint16_t u; std::memcpy(&u, p, 2); v = u; if (acc.normalized) v /= 65535.0f; break; }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: { int16_t s; std::memcpy(&s, p, 2); v = s; if (acc.normalized) v = std::max(v / 32767.0f, -1.0f); break; }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t u; std::memcpy(&u, p, 4); v = static_cast<float>(u); break; }
+        default: error = "accessor " + std::to_string(accessorIndex) + " has an unsupported component type"; return false;
+      }
+      out[i * static_cast<size_t>(comps) + static_cast<size_t>(c)] = v;
+    }
+  }
+  return true;
+}
+
+bool ReadIndices(const tinygltf::Model& model, int accessorIndex, std::vector<uint32_t>& out, std::string& error) {
+  std::vector<float> f;
+  int comps = 0;
+  // Indices up to 2^24 survive the trip through float exactly; read 32-bit ones directly.
+  const tinygltf::Accessor* acc = accessorIndex >= 0 && accessorIndex < static_cast<int>(model.accessors.size())
+                                      ? &model.accessors[static_cast<size_t>(accessorIndex)] : nullptr;
+  if (acc && acc->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && acc->bufferView >= 0 &&
+      acc->bufferView < static_cast<int>(model.bufferViews.size())) {
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(acc->bufferView)];
+    if (view.buffer >= 0 && view.buffer < static_cast<int>(model.buffers.size())) {
+      const auto& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+      int stride = acc->ByteStride(view);
+      if (stride <= 0) stride = 4;
+      size_t start = view.byteOffset + acc->byteOffset;
+      if (acc->count == 0 || start + (acc->count - 1) * static_cast<size_t>(stride) + 4 <= data.size()) {
+        out.resize(acc->count);
+        for (size_t i = 0; i < acc->count; ++i) std::memcpy(&out[i], data.data() + start + i * static_cast<size_t>(stride), 4);
+        return true;
+      }
+    }
+  }
+  if (!ReadFloats(model, accessorIndex, f, comps, error)) return false;
+  out.resize(f.size());
+  for (size_t i = 0; i < f.size(); ++i) out[i] = static_cast<uint32_t>(f[i]);
+  return true;
+}
+
+// Mirror of x between glTF's space and ours.
+const Matrix4 kMirrorX = glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1));
+
+bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int meshIndex, Mesh& out, std::string& error) {
+  for (size_t pi = 0; pi < gm.primitives.size(); ++pi) {
+    const tinygltf::Primitive& prim = gm.primitives[pi];
+    if (prim.mode != TINYGLTF_MODE_TRIANGLES) continue;  // points and lines are not meshes here
+    auto attr = [&](const char* name) {
+      auto it = prim.attributes.find(name);
+      return it == prim.attributes.end() ? -1 : it->second;
+    };
+    int posIndex = attr("POSITION");
+    if (posIndex < 0) {
+      error = "mesh " + gm.name + " primitive " + std::to_string(pi) + " has no POSITION";
+      return false;
+    }
+    std::vector<float> pos, nrm, uv0, uv1, col, joints, weights;
+    int pc = 0, nc = 0, u0c = 0, u1c = 0, cc = 0, jc = 0, wc = 0;
+    if (!ReadFloats(model, posIndex, pos, pc, error) || pc != 3) {
+      if (error.empty()) error = "POSITION is not a 3-vector";
+      return false;
+    }
+    size_t n = pos.size() / 3;
+    auto optional = [&](const char* name, std::vector<float>& v, int& c) {
+      int a = attr(name);
+      if (a < 0) return true;
+      if (!ReadFloats(model, a, v, c, error)) return false;
+      if (v.size() / static_cast<size_t>(std::max(c, 1)) != n) {
+        error = std::string(name) + " has a different count from POSITION";
+        return false;
+      }
+      return true;
+    };
+    if (!optional("NORMAL", nrm, nc) || !optional("TEXCOORD_0", uv0, u0c) || !optional("TEXCOORD_1", uv1, u1c) ||
+        !optional("COLOR_0", col, cc) || !optional("JOINTS_0", joints, jc) || !optional("WEIGHTS_0", weights, wc))
+      return false;
+
+    const int base = out.vertexCount();
+    const bool skinned = jc == 4 && wc == 4;
+    if (skinned && !out.vertices.empty() && out.boneWeights.size() != out.vertices.size()) out.boneWeights.resize(out.vertices.size());
+    for (size_t i = 0; i < n; ++i) {
+      out.vertices.emplace_back(-pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2]);
+      out.normals.push_back(nc == 3 ? Vector3(-nrm[i * 3], nrm[i * 3 + 1], nrm[i * 3 + 2]) : Vector3(0, 1, 0));
+      // glTF puts v = 0 at the top of an image; ours is at the bottom.
+      out.uv[0].push_back(u0c == 2 ? Vector2(uv0[i * 2], 1 - uv0[i * 2 + 1]) : Vector2(0));
+      if (u1c == 2) out.uv[1].push_back(Vector2(uv1[i * 2], 1 - uv1[i * 2 + 1]));
+      if (cc >= 3) out.colors.emplace_back(col[i * static_cast<size_t>(cc)], col[i * static_cast<size_t>(cc) + 1], col[i * static_cast<size_t>(cc) + 2],
+                                           cc == 4 ? col[i * 4 + 3] : 1.0f);
+      if (skinned || !out.boneWeights.empty()) {
+        BoneWeight bw;
+        if (skinned)
+          for (int k = 0; k < 4; ++k) {
+            bw.boneIndex[static_cast<size_t>(k)] = static_cast<int>(joints[i * 4 + static_cast<size_t>(k)]);
+            bw.weight[static_cast<size_t>(k)] = weights[i * 4 + static_cast<size_t>(k)];
+          }
+        out.boneWeights.push_back(bw);
+      }
+    }
+    if (!out.colors.empty() && out.colors.size() != out.vertices.size()) out.colors.resize(out.vertices.size(), Color::White());
+    if (!out.uv[1].empty() && out.uv[1].size() != out.vertices.size()) out.uv[1].resize(out.vertices.size(), Vector2(0));
+
+    std::vector<uint32_t> idx;
+    if (prim.indices >= 0) {
+      if (!ReadIndices(model, prim.indices, idx, error)) return false;
+    } else {
+      idx.resize(n);
+      for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
+    }
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+      if (idx[t] >= n || idx[t + 1] >= n || idx[t + 2] >= n) {
+        error = "mesh " + gm.name + " has an index past its vertices";
+        return false;
+      }
+      // Mirroring x turns every triangle over; swap two corners to keep the fronts.
+      out.triangles.insert(out.triangles.end(), {base + static_cast<int>(idx[t]), base + static_cast<int>(idx[t + 2]),
+                                                 base + static_cast<int>(idx[t + 1])});
+    }
+    if (nc != 3) out.RecalculateNormals();
+  }
+
+  // The skin whose node uses this mesh gives the bind poses.
+  for (const tinygltf::Node& node : model.nodes) {
+    if (node.mesh != meshIndex || node.skin < 0 || node.skin >= static_cast<int>(model.skins.size())) continue;
+    const tinygltf::Skin& skin = model.skins[static_cast<size_t>(node.skin)];
+    std::vector<float> ibm;
+    int c = 0;
+    if (skin.inverseBindMatrices >= 0) {
+      if (!ReadFloats(model, skin.inverseBindMatrices, ibm, c, error)) return false;
+      if (c != 16) {
+        error = "skin " + skin.name + " inverse bind matrices are not 4 × 4";
+        return false;
+      }
+    }
+    out.bindposes.clear();
+    for (size_t j = 0; j < skin.joints.size(); ++j) {
+      Matrix4 m(1.0f);
+      if (!ibm.empty() && (j + 1) * 16 <= ibm.size()) std::memcpy(&m[0][0], &ibm[j * 16], sizeof(float) * 16);  // column-major both
+      out.bindposes.push_back(kMirrorX * m * kMirrorX);
+    }
+    break;
+  }
+  if (!out.boneWeights.empty() && out.bindposes.empty()) {
+    error = "mesh " + gm.name + " has joint weights but no skin";
+    return false;
+  }
+  return true;
+}
+
+bool LoadModel(const std::string& path, tinygltf::Model& model, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    error = "file not found";
+    return false;
+  }
+  char magic[4] = {0, 0, 0, 0};
+  {
+    std::ifstream in(path, std::ios::binary);
+    in.read(magic, 4);
+  }
+  tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(SkipImage, nullptr);
+  std::string err, warn;
+  bool ok = std::memcmp(magic, "glTF", 4) == 0 ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                                               : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+  if (!ok) {
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+    error = "not a readable glTF 2.0 file (" + (err.empty() ? std::string("no details") : err) + ")";
+    return false;
+  }
+  if (!warn.empty()) Log::Warning("glTF " + path + ": " + warn);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<Mesh>> GltfImporter::LoadMeshes(const std::string& path) {
+  std::string error;
+  auto meshes = TryLoadMeshes(path, error);
+  if (!error.empty()) Log::Error("glTF " + path + ": " + error);
+  return meshes;
+}
+
+std::vector<std::shared_ptr<Mesh>> GltfImporter::TryLoadMeshes(const std::string& path, std::string& error) {
+  std::vector<std::shared_ptr<Mesh>> out;
+  tinygltf::Model model;
+  if (!LoadModel(path, model, error)) return out;
+  for (size_t i = 0; i < model.meshes.size(); ++i) {
+    auto m = std::make_shared<Mesh>();
+    if (!ConvertMesh(model, model.meshes[i], static_cast<int>(i), *m, error)) {
+      out.clear();
+      return out;
+    }
+    m->SetName(model.meshes[i].name.empty() ? "mesh " + std::to_string(i) : model.meshes[i].name);
+    m->SetAssetPath(path);
+    m->RecalculateBounds();
+    m->MarkChanged();
+    out.push_back(m);
+  }
+  return out;
+}
+
+std::shared_ptr<Mesh> GltfImporter::LoadMesh(const std::string& path, const std::string& meshName) {
+  tinygltf::Model model;
+  std::string error;
+  if (!LoadModel(path, model, error)) {
+    Log::Error("glTF " + path + ": " + error);
+  } else {
+    for (size_t i = 0; i < model.meshes.size(); ++i) {
+      if (!meshName.empty() && model.meshes[i].name != meshName) continue;
+      auto m = std::make_shared<Mesh>();
+      if (ConvertMesh(model, model.meshes[i], static_cast<int>(i), *m, error)) {
+        m->SetName(model.meshes[i].name.empty() ? "mesh " + std::to_string(i) : model.meshes[i].name);
+        m->SetAssetPath(path);
+        m->RecalculateBounds();
+        m->MarkChanged();
+        return m;
+      }
+      Log::Error("glTF " + path + ": " + error);
+      break;
+    }
+    if (error.empty())
+      Log::Error("glTF " + path + ": " + (meshName.empty() ? std::string("has no mesh") : "has no mesh named " + meshName));
+  }
+  auto box = PrimitiveMeshes::Box();
+  box->SetName("Missing (" + path + ")");
+  box->SetAssetPath(path);
+  return box;
+}
+
+namespace {
+// Model files under assets/ load as their first mesh; "Mesh" data assets can pick another.
+std::shared_ptr<Asset> LoadModelAsset(const std::filesystem::path& file, const std::string& assetPath) {
+  std::string error;
+  auto meshes = GltfImporter::TryLoadMeshes(file.string(), error);
+  if (meshes.empty()) throw DataError(assetPath, "", error.empty() ? "has no mesh" : error);
+  meshes[0]->SetAssetPath(assetPath);
+  return meshes[0];
+}
+struct RegisterModelLoaders {
+  RegisterModelLoaders() {
+    AssetDatabase::RegisterExtension(".gltf", LoadModelAsset);
+    AssetDatabase::RegisterExtension(".glb", LoadModelAsset);
+  }
+} registerModelLoaders;
+}  // namespace
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/data/TypeRegistry.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
+#include <algorithm>
+
+#include "engine/render/Material.h"
+
+namespace engine {
+
+bool SkinnedMeshRenderer::Skinned() const {
+  return sharedMesh_ && !sharedMesh_->bindposes.empty() && sharedMesh_->boneWeights.size() == sharedMesh_->vertices.size();
+}
+
+const std::vector<Matrix4>& SkinnedMeshRenderer::ComputeSkinMatrices() {
+  skin_.clear();
+  if (!sharedMesh_) return skin_;
+  const Matrix4& own = transform()->localToWorldMatrix();
+  size_t n = std::min(sharedMesh_->bindposes.size(), static_cast<size_t>(kMaxBones));
+  skin_.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    SceneObject* bone = k < bones.size() ? bones[k].Get() : nullptr;
+    skin_.push_back(bone ? bone->transform().localToWorldMatrix() * sharedMesh_->bindposes[k] : own);
+  }
+  return skin_;
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
+  out.Clear();
+  if (!sharedMesh_) return;
+  const Mesh& src = *sharedMesh_;
+  out.vertices = src.vertices;
+  out.normals = src.normals;
+  out.uv = src.uv;
+  out.colors = src.colors;
+  out.triangles = src.triangles;
+  const Matrix4 toLocal = transform()->worldToLocalMatrix();
+  if (Skinned()) {
+    const auto& skin = ComputeSkinMatrices();
+    int limit = quality == SkinQuality::Bone1 ? 1 : quality == SkinQuality::Bone2 ? 2 : 4;
+    for (size_t i = 0; i < src.vertices.size(); ++i) {
+      const BoneWeight& bw = src.boneWeights[i];
+      Matrix4 m(0.0f);
+      float total = 0;
+      for (int j = 0; j < limit; ++j) {
+        if (bw.weight[j] <= 0) continue;
+        int b = std::clamp(bw.boneIndex[j], 0, static_cast<int>(skin.size()) - 1);
+        m += skin[static_cast<size_t>(b)] * bw.weight[j];
+        total += bw.weight[j];
+      }
+      m = total > 0 ? toLocal * (m / total) : Matrix4(1.0f);
+      out.vertices[i] = Vector3(m * Vector4(src.vertices[i], 1));
+      if (i < out.normals.size()) out.normals[i] = glm::normalize(glm::mat3(m) * src.normals[i]);
+    }
+  }
+  out.RecalculateBounds();
+  out.MarkChanged();
+}
+
+Bounds SkinnedMeshRenderer::bounds() const {
+  if (!sharedMesh_) return Bounds{transform()->position(), Vector3(0)};
+  if (!Skinned()) return TransformBounds(sharedMesh_->bounds(), transform()->localToWorldMatrix());
+  // Every skinned vertex is a weighted mean of its bone-transformed copies, so it lies inside
+  // the box around the mesh bounds carried by every skin matrix.
+  const Matrix4& own = transform()->localToWorldMatrix();
+  size_t n = std::min(sharedMesh_->bindposes.size(), static_cast<size_t>(kMaxBones));
+  std::vector<Matrix4> skin;
+  skin.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    SceneObject* bone = k < bones.size() ? bones[k].Get() : nullptr;
+    skin.push_back(bone ? bone->transform().localToWorldMatrix() * sharedMesh_->bindposes[k] : own);
+  }
+  Bounds b = TransformBounds(sharedMesh_->bounds(), skin[0]);
+  for (size_t k = 1; k < skin.size(); ++k) {
+    Bounds o = TransformBounds(sharedMesh_->bounds(), skin[k]);
+    b.Encapsulate(o.min());
+    b.Encapsulate(o.max());
+  }
+  return b;
+}
+
+void SkinnedMeshRenderer::CollectDraws(const RenderContext& context, std::vector<DrawItem>& out) {
+  if (!sharedMesh_ || sharedMesh_->vertices.empty()) return;
+  if (context.shadowPass ? shadowCastingMode == ShadowCastingMode::Off
+                         : shadowCastingMode == ShadowCastingMode::ShadowsOnly)
+    return;
+  DrawItem d;
+  d.mesh = sharedMesh_.get();
+  d.material = DrawMaterial();
+  d.receiveShadows = receiveShadows;
+  d.queue = d.material->renderQueue();
+  d.objectToWorld = transform()->localToWorldMatrix();
+  if (Skinned()) {
+    const auto& skin = ComputeSkinMatrices();
+    d.bones = skin.data();
+    d.boneCount = static_cast<int>(skin.size());
+    d.bonesPerVertex = quality == SkinQuality::Bone1 ? 1 : quality == SkinQuality::Bone2 ? 2 : 4;
+  }
+  out.push_back(d);
+}
+
+
+SERPENT_REGISTER(SkinnedMeshRenderer) {
+  RegisterEnum<SkinQuality>({{"Auto", 0}, {"Bone1", 1}, {"Bone2", 2}, {"Bone4", 4}});
+  type.Base("Renderer");
+  type.Property<std::shared_ptr<Mesh>>("sharedMesh", [](SkinnedMeshRenderer& r, const std::shared_ptr<Mesh>& m) { r.SetSharedMesh(m); });
+  type.Field("bones", &SkinnedMeshRenderer::bones);
+  type.Field("rootBone", &SkinnedMeshRenderer::rootBone);
+  type.Field("quality", &SkinnedMeshRenderer::quality);
+}
+
+}  // namespace engine

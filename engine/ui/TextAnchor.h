@@ -1,0 +1,12 @@
+// Where text sits in its rectangle.
+#pragma once
+
+namespace engine {
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+// The whole picture on the real GL path (offscreen): a lit tube skinned to two bones and bent
+// between them, casting a shadow on a floor, under a 2D overlay of an opaque and a
+// half-transparent rectangle. Compared with the reference in golden/ within a small tolerance;
+// a few pixels are also checked against what the scene must show, so a wrong reference cannot
+// hide a wrong picture. SERPENT_UPDATE_GOLDEN=1 rewrites the reference (look at it first).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/Renderer2DQueue.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "tests/engine/render/RenderFixture.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kGolden = SERPENT_SOURCE_DIR "/tests/engine/render/golden/skinned_bend.png";
+
+void AddRect(DrawList2D& list, float x, float y, float w, float h, const Color& c) {
+  uint32_t base = static_cast<uint32_t>(list.vertices.size());
+  list.vertices.push_back({{x, y}, {0, 0}, c});
+  list.vertices.push_back({{x + w, y}, {1, 0}, c});
+  list.vertices.push_back({{x + w, y + h}, {1, 1}, c});
+  list.vertices.push_back({{x, y + h}, {0, 1}, c});
+  DrawBatch2D b;
+  b.firstIndex = static_cast<uint32_t>(list.indices.size());
+  b.indexCount = 6;
+  list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  list.batches.push_back(b);
+}
+
+float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+
+class GoldenImageTest : public rendertest::RenderFixture {
+ protected:
+  // Builds the scene; returns the tube renderer.
+  SkinnedMeshRenderer* BuildScene() {
+    RenderSettings::ambientLight = Color(0.25f, 0.27f, 0.32f, 1);
+    Camera* cam = MakeCamera({0.3f, 2.8f, -6.2f}, {0.2f, 0.7f, 0});
+    cam->fieldOfView = 50;
+    cam->backgroundColor = Color(0.35f, 0.55f, 0.8f, 1);
+
+    SceneObject* sun = runtime().CreateObject("Sun");
+    sun->transform().SetRotation(math::Euler({55, -35, 0}));
+    light = sun->AddComponent<Light>();
+    light->shadows = LightShadows::Soft;
+    light->intensity = 0.85f;
+
+    MeshObject("Floor", PrimitiveMeshes::Plane(10, 10, 4), Colored("Lit", Color(0.55f, 0.62f, 0.5f, 1)));
+
+    // The tube lies along world x (its local z), bones at its two ends.
+    SceneObject* tube = runtime().CreateObject("Tube");
+    tube->transform().SetPosition({0, 0.8f, 0});
+    tube->transform().SetRotation(math::Euler({0, 90, 0}));
+    boneA = runtime().CreateObject("BoneA");
+    boneB = runtime().CreateObject("BoneB");
+    boneA->transform().SetPosition(tube->transform().TransformPoint({0, 0, -0.6f}));
+    boneB->transform().SetPosition(tube->transform().TransformPoint({0, 0, 0.6f}));
+    boneA->transform().SetRotation(tube->transform().rotation());
+    boneB->transform().SetRotation(tube->transform().rotation());
+
+    auto mesh = PrimitiveMeshes::TubeSection(0.3f, 2.4f, 17, 20, true);
+    for (const Vector3& v : mesh->vertices) {
+      float t = std::clamp((v.z + 0.4f) / 0.8f, 0.0f, 1.0f);  // blend across the middle
+      BoneWeight w;
+      w.boneIndex = {0, 1, 0, 0};
+      w.weight = {1 - t, t, 0, 0};
+      mesh->boneWeights.push_back(w);
+    }
+    for (SceneObject* b : {boneA, boneB})
+      mesh->bindposes.push_back(b->transform().worldToLocalMatrix() * tube->transform().localToWorldMatrix());
+    mesh->MarkChanged();
+
+    auto* smr = tube->AddComponent<SkinnedMeshRenderer>();
+    smr->SetSharedMesh(mesh);
+    smr->bones = {Ref<SceneObject>(boneA), Ref<SceneObject>(boneB)};
+    smr->rootBone = boneA;
+    smr->quality = SkinQuality::Bone4;
+    auto mat = Colored("Lit", Color(0.9f, 0.35f, 0.2f, 1));
+    mat->EnableKeyword("_EMISSION");
+    mat->SetColor("_EmissionColor", Color(0.08f, 0.04f, 0, 1));
+    smr->SetSharedMaterial(mat);
+
+    // Bend: the far half swings up by 40 degrees about the joint's side axis.
+    boneB->transform().SetRotation(math::AngleAxis(40, {0, 0, 1}) * boneB->transform().rotation());
+    boneB->transform().SetPosition(boneA->transform().position() +
+                                   math::AngleAxis(40, {0, 0, 1}) * (boneB->transform().position() - boneA->transform().position()));
+
+    DrawList2D overlay;
+    AddRect(overlay, 16, 16, 90, 50, Color(0.1f, 0.8f, 0.3f, 1));
+    AddRect(overlay, 70, 40, 110, 70, Color(1, 1, 1, 0.5f));
+    runtime().Module<Renderer2DQueue>().Submit(std::move(overlay));
+    return smr;
+  }
+
+  Light* light = nullptr;
+  SceneObject* boneA = nullptr;
+  SceneObject* boneB = nullptr;
+};
+
+TEST_F(GoldenImageTest, SkinnedShadowedMeshUnderOverlayMatchesReference) {
+  ASSERT_TRUE(UseGL()) << "no offscreen OpenGL context";
+  SkinnedMeshRenderer* tube = BuildScene();
+  StepFrame();
+  Texture2D shot;
+  ASSERT_TRUE(renderer().ReadScreen(shot));
+  ASSERT_EQ(shot.width(), 270);
+  ASSERT_EQ(shot.height(), 480);
+  EXPECT_EQ(errorCount(), 0);
+  EXPECT_TRUE(tube->isVisible());
+
+  Camera* cam = Camera::main();
+  auto at = [&](const Vector3& world) {
+    Vector3 s = cam->WorldToScreenPoint(world);
+    return shot.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  // Overlay: opaque where only the first rectangle is, half white over it where they overlap.
+  Color opaque = shot.GetPixel(30, 25), mixed = shot.GetPixel(90, 55);
+  EXPECT_NEAR(opaque.r, 0.1f, 0.01f);
+  EXPECT_NEAR(opaque.g, 0.8f, 0.01f);
+  EXPECT_NEAR(mixed.r, 0.55f, 0.02f);
+  EXPECT_NEAR(mixed.g, 0.9f, 0.02f);
+
+  // The bent half really moved: where the straight tube's far end was is no longer tube, and
+  // the raised end shows the tube colour.
+  Vector3 raisedTip = boneA->transform().position() + math::AngleAxis(40, {0, 0, 1}) * Vector3(1.5f, 0, 0);
+  Color tip = at(raisedTip + Vector3(0, 0, -0.3f));
+  EXPECT_GT(tip.r, tip.b + 0.2f) << "raised end not drawn where the bone put it";
+  Color straightEnd = at(Vector3(1.0f, 0.8f, -0.31f));
+  EXPECT_LT(straightEnd.r, straightEnd.b + 0.2f) << "far end still drawn unbent";
+
+  // Shadow: the floor under the tube's middle along the light is darker than open floor.
+  Vector3 dir = light->transform()->forward();
+  Vector3 mid(0, 0.8f, 0);
+  Vector3 shadowPoint = mid + dir * (-mid.y / dir.y);
+  EXPECT_LT(Luma(at(shadowPoint)), Luma(at({0.3f, 0, -1.5f})) - 0.1f) << "no shadow under the tube";
+
+  std::error_code ec;
+  if (const char* update = std::getenv("SERPENT_UPDATE_GOLDEN"); update && *update == '1') {
+    ASSERT_TRUE(shot.SavePNG(kGolden));
+    GTEST_SKIP() << "reference rewritten: " << kGolden;
+  }
+  ASSERT_TRUE(std::filesystem::exists(kGolden, ec)) << "missing reference " << kGolden;
+  auto golden = Texture2D::Load(kGolden);
+  ASSERT_EQ(golden->width(), shot.width());
+  ASSERT_EQ(golden->height(), shot.height());
+  // Tolerance for rasteriser differences: a few edge pixels may move, colours barely.
+  long far = 0;
+  double total = 0;
+  const auto& a = shot.pixels();
+  const auto& b = golden->pixels();
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+      int d = std::abs(static_cast<int>(a[i + static_cast<size_t>(c)]) - static_cast<int>(b[i + static_cast<size_t>(c)]));
+      worst = std::max(worst, d);
+      total += d;
+    }
+    if (worst > 24) ++far;
+  }
+  const double pixels = static_cast<double>(a.size() / 4);
+  const double meanDiff = total / (pixels * 3);
+  const double farShare = static_cast<double>(far) / pixels;
+  if (meanDiff > 1.0 || farShare > 0.005) {
+    auto out = std::filesystem::temp_directory_path() / "skinned_bend_actual.png";
+    shot.SavePNG(out.string());
+    ADD_FAILURE() << "differs from " << kGolden << ": mean " << meanDiff << "/255, " << farShare * 100
+                  << "% of pixels off by more than 24; this frame: " << out;
+  }
+}
+
+}  // namespace

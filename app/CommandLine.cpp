@@ -52,7 +52,20 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       auto eq = kv.find('=');
       if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set expects KEY=VALUE, got '" + kv + "'");
       o.sets.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
-    } else if (a == "--check-assets") o.checkAssets = true;
+    } else if (a == "--window") {
+      std::string v = value(a);
+      auto x = v.find('x');
+      if (x == std::string::npos) throw std::invalid_argument("--window expects WxH, got '" + v + "'");
+      o.windowWidth = static_cast<int>(ParseLong(a, v.substr(0, x), 64));
+      o.windowHeight = static_cast<int>(ParseLong(a, v.substr(x + 1), 64));
+    } else if (a == "--screenshot") {
+      std::string v = value(a);
+      auto at = v.rfind('@');
+      if (at == std::string::npos || at == 0) throw std::invalid_argument("--screenshot expects FILE@SECONDS, got '" + v + "'");
+      o.screenshots.push_back({v.substr(0, at), ParseSeconds(a, v.substr(at + 1))});
+    } else if (a == "--no-audio") o.noAudio = true;
+    else if (a == "--audio-out") o.audioOut = value(a);
+    else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option '" + a + "' (see --help)");
   }
@@ -77,6 +90,11 @@ Options:
   --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time;
                         actions: press [x y], release, tap [x y], key <Name>
                         (points in UI reference pixels, the screen centre by default)
+  --window WxH          window size in screen coordinates (default 540x960, portrait)
+  --screenshot F@S      write the frame at S seconds of game time to the PNG file F (repeatable;
+                        headless runs then render on the offscreen GL driver)
+  --no-audio            no sound device (sounds play silently)
+  --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
   --report FILE         write a JSON summary of the run
   --set KEY=VALUE       write a settings-store key before the game starts (repeatable)
   --check-assets        load every asset, print every error, and exit

@@ -18,6 +18,14 @@ struct AppOptions {
   std::vector<std::pair<std::string, std::string>> sets;
   bool checkAssets = false;
   bool help = false;
+  int windowWidth = 540, windowHeight = 960;
+  struct Screenshot {
+    std::string file;
+    double seconds = 0;  // game time
+  };
+  std::vector<Screenshot> screenshots;
+  bool noAudio = false;
+  std::string audioOut;
 };
 
 class CommandLine {

@@ -15,7 +15,12 @@
 #include "engine/core/Time.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/GLBackend.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowInput.h"
 #include "engine/platform/SaveFolder.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CoreController.h"
@@ -151,6 +156,33 @@ int GameApp::Run() {
       return 2;
     }
 
+  // Sound: a headless run (or one that records its mix) renders through the loopback device in
+  // step with the game clock; a window plays on the sound card.
+  engine::AudioDeviceSettings audio;
+  audio.output = options_.noAudio ? engine::AudioOutput::None
+                 : (headless || !options_.audioOut.empty()) ? engine::AudioOutput::Loopback
+                                                            : engine::AudioOutput::Device;
+  audio.captureFile = options_.audioOut;
+  engine::AudioDevice::SetSettings(audio);
+
+  // Pixels: a real window, or for headless screenshots a hidden one on the offscreen driver;
+  // plain headless runs draw nothing (the null backend keeps the CPU side honest).
+  std::unique_ptr<engine::Window> window;
+  if (!headless || !options_.screenshots.empty()) {
+    if (headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    window = std::make_unique<engine::Window>();
+    engine::WindowOptions wo;
+    wo.width = options_.windowWidth;
+    wo.height = options_.windowHeight;
+    wo.hidden = headless;
+    wo.vsync = !headless;
+    if (!window->Init(wo)) {
+      window.reset();
+      if (!headless) std::cerr << "serpent: no window could be opened, playing headless\n";
+      headless = true;
+    }
+  }
+
   RunReport report;
   engine::Runtime runtime;
   project.ApplyToCore();
@@ -161,7 +193,18 @@ int GameApp::Run() {
     timeline->SetReferenceResolution(project.referenceResolution);
     runtime.AddHook(timeline.get());
   }
-  runtime.Module<engine::InputSystem>();
+  auto& input = runtime.Module<engine::InputSystem>();
+  auto& render = runtime.Module<engine::RenderSystem>();
+  std::unique_ptr<engine::WindowInput> bridge;
+  if (window) {
+    auto backend = std::make_unique<engine::GLBackend>(*window);
+    if (backend->ok()) render.SetBackend(std::move(backend));
+    bridge = std::make_unique<engine::WindowInput>(*window, input);
+  } else {
+    render.SetHeadlessSize(options_.windowWidth, options_.windowHeight);
+    input.SetScreenSize(options_.windowWidth, options_.windowHeight);
+  }
+  runtime.Module<engine::AudioDevice>();
 
   if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
@@ -172,17 +215,50 @@ int GameApp::Run() {
     int fps = options_.fps ? *options_.fps : (engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60);
     return 1.0f / static_cast<float>(fps);
   };
-  // Without a limit a headless run plays ten seconds.
+  // Without a limit a headless run plays ten seconds; a window plays until it is closed.
+  bool limited = headless || options_.frames || options_.seconds;
   double seconds = options_.seconds ? *options_.seconds : (options_.frames ? 0.0 : 10.0);
+  std::vector<AppOptions::Screenshot> shots = options_.screenshots;
   long frames = 0;
+  double last = engine::Window::Now();
   while (true) {
-    if (options_.frames) {
-      if (frames >= *options_.frames) break;
-    } else if (runtime.time().realTime >= seconds - 1e-9) {
-      break;
+    if (limited) {
+      if (options_.frames) {
+        if (frames >= *options_.frames) break;
+      } else if (runtime.time().realTime >= seconds - 1e-9) {
+        break;
+      }
     }
-    runtime.Frame(frameDelta());
+    float dt = frameDelta();
+    double frameStart = engine::Window::Now();
+    if (!headless) {
+      window->PollEvents();
+      if (window->quitRequested()) break;
+      if (window->minimized()) {
+        // Nothing to see: wait, and do not hand the game the time spent away.
+        engine::Window::Sleep(0.05);
+        last = engine::Window::Now();
+        continue;
+      }
+      dt = static_cast<float>(frameStart - last);
+      last = frameStart;
+    }
+    runtime.Frame(dt);
     ++frames;
+    for (auto it = shots.begin(); it != shots.end();) {
+      if (runtime.time().gameTime + 1e-9 >= it->seconds) {
+        if (!render.SaveScreenshot(it->file)) std::cerr << "serpent: could not write " << it->file << "\n";
+        it = shots.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (!headless) {
+      window->Swap();
+      int fps = engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60;
+      double left = 1.0 / fps - (engine::Window::Now() - frameStart);
+      if (left > 0) engine::Window::Sleep(left);
+    }
   }
 
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -194,6 +270,7 @@ int GameApp::Run() {
   int status = 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
+  if (auto* dev = runtime.FindModule<engine::AudioDevice>()) dev->CloseCapture();
   engine::AssetDatabase::SetCurrent(nullptr);
   return status;
 }

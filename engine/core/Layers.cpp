@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace engine {
 
@@ -9,6 +10,8 @@ namespace {
 struct Names {
   std::array<std::string, Layers::kCount> layers{"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
   std::vector<std::string> tags{"Untagged", "MainCamera", "Player", "Finish", "EditorOnly", "Respawn", "GameController"};
+  std::array<uint32_t, Layers::kCount> ignore{};  // bit b of ignore[a]: a and b never collide
+  Vector3 gravity{0, -9.81f, 0};
 };
 Names& N() {
   static Names n;
@@ -50,5 +53,26 @@ void Layers::SetTags(const std::vector<std::string>& tags) {
 bool Layers::IsTag(const std::string& tag) {
   return std::find(N().tags.begin(), N().tags.end(), tag) != N().tags.end();
 }
+
+void Layers::SetIgnoreCollision(int a, int b, bool ignore) {
+  if (a < 0 || b < 0 || a >= kCount || b >= kCount) return;
+  auto& m = N().ignore;
+  if (ignore) {
+    m[static_cast<size_t>(a)] |= 1u << b;
+    m[static_cast<size_t>(b)] |= 1u << a;
+  } else {
+    m[static_cast<size_t>(a)] &= ~(1u << b);
+    m[static_cast<size_t>(b)] &= ~(1u << a);
+  }
+}
+
+bool Layers::IgnoresCollision(int a, int b) {
+  if (a < 0 || b < 0 || a >= kCount || b >= kCount) return false;
+  return (N().ignore[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void Layers::ResetCollisionMatrix() { N().ignore.fill(0); }
+void Layers::SetGravity(const Vector3& g) { N().gravity = g; }
+Vector3 Layers::gravity() { return N().gravity; }
 
 }  // namespace engine

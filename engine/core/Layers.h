@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Math.h"
+
 namespace engine {
 
 class Layers {
@@ -16,6 +18,13 @@ class Layers {
   static int GetMask(const std::vector<std::string>& names);
   static void SetTags(const std::vector<std::string>& tags);
   static bool IsTag(const std::string& tag);
+
+  // The project's collision matrix and gravity; each new physics world starts from them.
+  static void SetIgnoreCollision(int a, int b, bool ignore);
+  static bool IgnoresCollision(int a, int b);
+  static void ResetCollisionMatrix();
+  static void SetGravity(const Vector3& g);
+  static Vector3 gravity();
 };
 
 }  // namespace engine

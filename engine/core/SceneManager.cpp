@@ -33,6 +33,7 @@ bool SceneManager::Activate(const std::string& name) {
   ++loadsActivated_;
   bool ok = build_ ? build_(name) : true;
   if (!ok) Log::Error("Scene '" + name + "' failed to load");
+  sceneLoaded.Raise(name);
   return ok;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
+
 namespace engine {
 
 class AsyncOperation {
@@ -38,6 +40,10 @@ class SceneManager {
   void SetActiveSceneName(std::string n) { activeName_ = std::move(n); }
   bool HasPending() const { return !pending_.empty(); }
   int loadsActivated() const { return loadsActivated_; }
+
+  // Raised each time a scene becomes the active one (with its name), once its objects are built
+  // and awake, before any of them starts.
+  Event<const std::string&> sceneLoaded;
 
   // Frame step 2.
   void ProcessPending();

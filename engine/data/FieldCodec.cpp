@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/Log.h"
 #include "engine/data/TypeRegistry.h"
 
 namespace engine {
@@ -136,6 +137,23 @@ void ReadUIEvent(const DataValue& v, UIEvent& out, LoadContext& ctx) {
     if (!m) b["method"].Fail("\"" + component + "\" has no bindable method \"" + method + "\"");
     if (m->arity == 0 && !args.isNull() && args.size() != 0) args.Fail("\"" + method + "\" takes no arguments");
     std::string target = b.Has("target") ? b["target"].AsString() : ".";
+    if (!target.empty() && target[0] == '@') {
+      // "@CoreController": the live instance of that type when the event fires, wherever it
+      // lives (the persistent rig is in no file a scene can point into).
+      if (target.substr(1) != component)
+        b["target"].Fail("a live target names its component: \"@" + component + "\"");
+      slot->AddBinding({target + "." + method, [component, method, args]() {
+                          Component* c = TypeRegistry::FindLiveComponent(component);
+                          if (!c) {
+                            Log::Warning("No live " + component + " for " + component + "." + method);
+                            return;
+                          }
+                          const TypeInfo* actual = TypeRegistry::Find(typeid(*c));
+                          const MethodInfo* m = TypeRegistry::FindMethodIn(actual ? *actual : *TypeRegistry::Find(component), method);
+                          if (m) m->bind(c, args)();
+                        }});
+      continue;
+    }
     ctx.DeferReference(b, target, [slot, b, component, method, args, target](SceneObject* obj) {
       Component* c = TypeRegistry::FindComponentOfType(obj, component);
       if (!c) FailWrongTarget(b, target, component);

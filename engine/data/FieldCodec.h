@@ -2,7 +2,8 @@
 // vectors, quaternions (Euler degrees [x, y, z] or [x, y, z, w]), colours ([r, g, b(, a)] or
 // "#RRGGBB(AA)"), registered enums (by name or number), lists, references to objects of the same
 // file ({"ref": "Path/To/Object"}), assets and templates (their path under assets/), animation
-// curves and UI events. Each read throws a DataError naming the place and what was expected.
+// curves and UI events (bindings {target, component, method, args}; a target "@Type" is the live
+// instance of that type when the event fires). Each read throws a DataError naming the place and what was expected.
 #pragma once
 
 #include <memory>

@@ -69,6 +69,9 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& root) {
 void ProjectSettings::ApplyToCore() const {
   if (!layers.empty()) Layers::SetNames(layers);
   if (!tags.empty()) Layers::SetTags(tags);
+  Layers::ResetCollisionMatrix();
+  for (auto [a, b] : ignoredLayerPairs) Layers::SetIgnoreCollision(a, b, true);
+  Layers::SetGravity(gravity);
   Time::SetFixedDeltaTime(fixedTimestep);
   Time::SetMaximumDeltaTime(maximumDeltaTime);
 }

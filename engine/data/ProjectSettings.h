@@ -23,7 +23,8 @@ struct ProjectSettings {
 
   // Throws DataError naming the file and the place.
   static ProjectSettings Load(const std::filesystem::path& assetsRoot);
-  // Layers, tags and time steps into the engine core (physics takes the rest itself).
+  // Layers, tags, the collision matrix, gravity and time steps into the engine core, where
+  // every new physics world picks them up.
   void ApplyToCore() const;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -80,6 +81,15 @@ Component* TypeRegistry::FindComponentOfType(SceneObject* obj, const std::string
     const TypeInfo* t = Find(typeid(*c));
     if (t && IsA(*t, typeName)) return c.get();
   }
+  return nullptr;
+}
+
+Component* TypeRegistry::FindLiveComponent(const std::string& typeName) {
+  Runtime* r = Runtime::Current();
+  if (!r) return nullptr;
+  for (SceneObject* o : r->Objects())
+    if (o->activeInHierarchy())
+      if (Component* c = FindComponentOfType(o, typeName)) return c;
   return nullptr;
 }
 

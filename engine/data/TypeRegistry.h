@@ -61,6 +61,8 @@ class TypeRegistry {
   static const MethodInfo* FindMethodIn(const TypeInfo& type, const std::string& method);
   // The first component on obj whose registered type is (or derives from) typeName.
   static Component* FindComponentOfType(SceneObject* obj, const std::string& typeName);
+  // The first live, active component of that registered type in the running game.
+  static Component* FindLiveComponent(const std::string& typeName);
 };
 
 template <class T>

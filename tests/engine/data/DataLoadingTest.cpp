@@ -131,6 +131,21 @@ TEST_F(DataLoadingTest, TemplateFieldsReferencesAndBindingsLoad) {
   EXPECT_NE(second->GetComponent<TestMover>()->other.Get(), m->other.Get());
 }
 
+TEST_F(DataLoadingTest, LiveBindingTargetsTheInstanceRunningWhenItFires) {
+  Write("live.template.json", R"({"components": [{"type": "TestMover",
+      "onFire": [{"target": "@TestMover", "component": "TestMover", "method": "Add", "args": [2]}]}]})");
+  Write("wrong.template.json", R"({"components": [{"type": "TestMover",
+      "onFire": [{"target": "@TestConfig", "component": "TestMover", "method": "Fire"}]}]})");
+  auto tpl = db->Load<ObjectTemplate>("live.template.json");
+  ASSERT_TRUE(tpl) << db->ErrorFor("live.template.json");
+  SceneObject* a = Instantiate(tpl);
+  auto* first = a->GetComponent<TestMover>();
+  first->onFire.Invoke();
+  EXPECT_EQ(first->fired, 2);  // the first live TestMover is this one
+  DestroyImmediate(a);
+  EXPECT_EQ(db->Load("wrong.template.json"), nullptr);
+}
+
 TEST_F(DataLoadingTest, NestedTemplateWithOverridesKeepsItsOwnReferences) {
   Write("a.template.json", R"({"name": "A", "components": [{"type": "TestMover", "speed": 1,
       "other": {"ref": "Inner"}}], "children": [{"name": "Inner", "components": [{"type": "TestMover"}]}]})");

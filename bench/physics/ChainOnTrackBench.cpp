@@ -1,0 +1,293 @@
+// One physics step of a 100-segment hinged chain driven along a 750 m closed triangle-mesh
+// track (floor and side walls), much as the game drives the snake: the head turns towards an
+// aim point by a rotation move, every segment is held to 5 m/s and has its spin cancelled. One
+// head cannot haul a hundred segments, so each segment gets a small velocity change along the
+// track as well.
+//   BM_ChainStep/engine: through our layer (components, pose sync, write-back, contact
+//                        tracking and dispatch), one Runtime frame holding one physics step
+//   BM_ChainStep/bullet: the same bodies, shapes, joints and settings stepped by Bullet directly
+// After the run the ratio of the two is printed.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSegments = 100;
+constexpr float kTrackLength = 750;
+constexpr float kRadius = kTrackLength / (2 * 3.14159265f);
+constexpr float kDt = 0.02f;
+constexpr int kWarmUpSteps = 100;
+const Vector3 kSegmentSize(0.6f, 0.5f, 1.0f);
+constexpr float kPush = 0.5f;  // m/s per step along the track, every segment
+
+// The track's centre line: a loop with a gentle wobble, so the chain always bends.
+Vector3 Centre(float angle) {
+  float r = kRadius + 4 * std::sin(angle * 6);
+  return Vector3(std::cos(angle) * r, 0, std::sin(angle) * r);
+}
+
+std::shared_ptr<Mesh> TrackMesh() {
+  auto m = std::make_shared<Mesh>();
+  m->SetName("track");
+  const int samples = static_cast<int>(kTrackLength);
+  for (int i = 0; i < samples; ++i) {
+    float a = 2 * 3.14159265f * i / samples;
+    Vector3 c = Centre(a);
+    Vector3 side = glm::normalize(Vector3(c.x, 0, c.z));
+    for (Vector3 p : {c - side * 2.0f + Vector3(0, 1, 0), c - side * 2.0f, c + side * 2.0f, c + side * 2.0f + Vector3(0, 1, 0)})
+      m->vertices.push_back(p);
+  }
+  for (int i = 0; i < samples; ++i) {
+    int a = i * 4, b = ((i + 1) % samples) * 4;
+    for (int k = 0; k < 3; ++k) {  // inner wall, floor, outer wall
+      m->triangles.insert(m->triangles.end(), {a + k, b + k, a + k + 1, a + k + 1, b + k, b + k + 1});
+    }
+  }
+  m->RecalculateBounds();
+  return m;
+}
+
+// Segment i's starting pose: along the centre line, facing the way the chain runs.
+void SegmentPose(int i, Vector3& pos, Quaternion& rot) {
+  float a = -static_cast<float>(i) / kRadius;
+  Vector3 c = Centre(a), ahead = Centre(a + 0.01f);
+  pos = c + Vector3(0, 0.3f, 0);
+  rot = math::LookRotation(glm::normalize(ahead - c));
+}
+
+float AngleOf(const Vector3& p) { return std::atan2(p.z, p.x); }
+
+Vector3 AimPoint(const Vector3& head) {
+  float a = AngleOf(head) + 0.62f / kRadius;
+  return Centre(a);
+}
+
+std::map<std::string, double> g_nsPerStep;
+
+// ---- our layer ----------------------------------------------------------------------------------
+
+class Drive : public Behaviour {
+ public:
+  std::vector<RigidBody*> seg;
+  void FixedUpdate() override {
+    RigidBody* head = seg[0];
+    Vector3 p = head->position();
+    Vector3 d = AimPoint(p) - Vector3(p.x, 0, p.z);
+    head->MoveRotation(math::Slerp(head->rotation(), math::LookRotation(d), 15 * kDt));
+    for (RigidBody* s : seg) {
+      Vector3 q = s->position();
+      s->AddForce(glm::normalize(AimPoint(q) - Vector3(q.x, 0, q.z)) * kPush, ForceMode::VelocityChange);
+      Vector3 v = s->velocity();
+      if (glm::dot(v, v) > 25) s->SetVelocity(glm::normalize(v) * 5.0f);
+      s->SetAngularVelocity(Vector3(0));
+    }
+  }
+};
+
+void BM_ChainStepEngine(benchmark::State& state) {
+  Log::SetQuiet(true);
+  auto rt = std::make_unique<Runtime>();
+  rt->Module<PhysicsWorld>();
+  SceneObject* track = rt->CreateObject("track");
+  track->AddComponent<MeshCollider>()->SetSharedMesh(TrackMesh());
+  std::vector<RigidBody*> seg;
+  for (int i = 0; i < kSegments; ++i) {
+    SceneObject* o = rt->CreateObject("seg" + std::to_string(i));
+    Vector3 pos;
+    Quaternion rot;
+    SegmentPose(i, pos, rot);
+    o->transform().SetPositionAndRotation(pos, rot);
+    o->AddComponent<BoxCollider>()->SetSize(kSegmentSize);
+    auto* rb = o->AddComponent<RigidBody>();
+    rb->SetDrag(0.15f);
+    rb->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+    seg.push_back(rb);
+  }
+  for (int i = 0; i + 1 < kSegments; ++i) {
+    auto* j = seg[static_cast<size_t>(i)]->gameObject()->AddComponent<HingeJoint>();
+    j->SetAnchor(Vector3(0, 0, -0.5f));
+    j->SetConnectedBody(seg[static_cast<size_t>(i) + 1]);
+    j->SetAxis(Vector3(0, 1, 0));
+    j->SetLimits({-10, 10, 0});
+    j->SetUseLimits(true);
+    j->SetSpring({20, 2, 0});
+    j->SetUseSpring(true);
+  }
+  seg[0]->gameObject()->AddComponent<Drive>()->seg = seg;
+  for (int i = 0; i < kWarmUpSteps; ++i) rt->Frame(kDt);
+  for (auto _ : state) rt->Frame(kDt);
+  Vector3 head = seg[0]->position();
+  state.counters["head_y"] = head.y;  // on the track, not fallen through
+  state.counters["track_angle"] = AngleOf(head);
+}
+
+// ---- Bullet directly ----------------------------------------------------------------------------
+
+bool SmoothEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                 int partId1, int index1) {
+  (void)w0;
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, partId1, index1);
+  return true;
+}
+
+btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion Bt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vector3 Glm(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+Quaternion Glm(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+float Damping(float drag) { return 1 - std::pow(1 - drag * kDt, 1 / kDt); }
+
+void BM_ChainStepBullet(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  gContactAddedCallback = SmoothEdges;
+
+  auto mesh = TrackMesh();
+  std::vector<float> positions;
+  for (const Vector3& v : mesh->vertices) positions.insert(positions.end(), {v.x, v.y, v.z});
+  std::vector<int> indices(mesh->triangles.begin(), mesh->triangles.end());
+  btTriangleIndexVertexArray arrays(static_cast<int>(indices.size() / 3), indices.data(), 3 * sizeof(int),
+                                    static_cast<int>(mesh->vertices.size()), positions.data(), 3 * sizeof(float));
+  btBvhTriangleMeshShape trackShape(&arrays, true, true);
+  btTriangleInfoMap edges;
+  btGenerateInternalEdgeInfo(&trackShape, &edges);
+  btCollisionObject track;
+  track.setCollisionShape(&trackShape);
+  track.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  // Our layer averages the two frictions (0.6 each); Bullet multiplies them.
+  track.setFriction(std::sqrt(0.6f));
+  world.addCollisionObject(&track);
+
+  btBoxShape box(Bt(kSegmentSize * 0.5f));
+  btVector3 inertia;
+  box.calculateLocalInertia(1, inertia);
+  std::vector<std::unique_ptr<btRigidBody>> seg;
+  for (int i = 0; i < kSegments; ++i) {
+    Vector3 pos;
+    Quaternion rot;
+    SegmentPose(i, pos, rot);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
+    info.m_startWorldTransform = btTransform(Bt(rot), Bt(pos));
+    info.m_friction = std::sqrt(0.6f);
+    info.m_linearDamping = Damping(0.15f);
+    info.m_angularDamping = Damping(0.05f);
+    info.m_linearSleepingThreshold = 0.1f;
+    info.m_angularSleepingThreshold = 0.1f;
+    auto rb = std::make_unique<btRigidBody>(info);
+    rb->setCcdMotionThreshold(0.125f);
+    rb->setCcdSweptSphereRadius(0.2f);
+    world.addRigidBody(rb.get());
+    seg.push_back(std::move(rb));
+  }
+  // Hinges about local up at the back face of each segment, rest pose as laid out.
+  btMatrix3x3 basis(0, 1, 0, 1, 0, 0, 0, 0, -1);  // columns: the axis (up), then two perpendiculars
+  std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints;
+  for (int i = 0; i + 1 < kSegments; ++i) {
+    btRigidBody& a = *seg[static_cast<size_t>(i)];
+    btRigidBody& b = *seg[static_cast<size_t>(i) + 1];
+    btTransform frameA(basis, btVector3(0, 0, -0.5f));
+    btTransform frameB = b.getWorldTransform().inverse() * a.getWorldTransform() * frameA;
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+    c->setLinearLowerLimit(btVector3(0, 0, 0));
+    c->setLinearUpperLimit(btVector3(0, 0, 0));
+    c->setAngularLowerLimit(btVector3(-10 * math::kDeg2Rad, 0, 0));
+    c->setAngularUpperLimit(btVector3(10 * math::kDeg2Rad, 0, 0));
+    c->enableSpring(3, true);
+    c->setStiffness(3, 20);
+    c->setDamping(3, 2);
+    c->setEquilibriumPoint(3, 0);
+    for (int k = 0; k < 6; ++k) {
+      c->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, k);
+      c->setParam(BT_CONSTRAINT_STOP_CFM, 0, k);
+    }
+    c->setOverrideNumSolverIterations(60);
+    world.addConstraint(c.get(), true);
+    joints.push_back(std::move(c));
+  }
+
+  auto step = [&] {
+    btRigidBody& head = *seg[0];
+    Vector3 p = Glm(head.getCenterOfMassPosition());
+    Vector3 d = AimPoint(p) - Vector3(p.x, 0, p.z);
+    Quaternion now = Glm(head.getWorldTransform().getRotation());
+    Quaternion target = math::Slerp(now, math::LookRotation(d), 15 * kDt);
+    btVector3 lin, ang;
+    btTransformUtil::calculateVelocity(head.getWorldTransform(), btTransform(Bt(target), head.getWorldTransform().getOrigin()),
+                                       kDt, lin, ang);
+    for (auto& s : seg) {
+      Vector3 q = Glm(s->getCenterOfMassPosition());
+      s->setLinearVelocity(s->getLinearVelocity() + Bt(glm::normalize(AimPoint(q) - Vector3(q.x, 0, q.z)) * kPush));
+      btVector3 v = s->getLinearVelocity();
+      if (v.length2() > 25) s->setLinearVelocity(v.normalized() * 5);
+      s->setAngularVelocity(btVector3(0, 0, 0));
+      s->activate(true);
+    }
+    head.setAngularVelocity(ang);  // the rotation move, carried by a velocity for the step
+    world.stepSimulation(kDt, 0, kDt);
+    head.setAngularVelocity(btVector3(0, 0, 0));
+  };
+  for (int i = 0; i < kWarmUpSteps; ++i) step();
+  for (auto _ : state) step();
+  Vector3 head = Glm(seg[0]->getCenterOfMassPosition());
+  state.counters["head_y"] = head.y;
+  state.counters["track_angle"] = AngleOf(head);
+  for (auto& c : joints) world.removeConstraint(c.get());
+  for (auto& s : seg) world.removeRigidBody(s.get());
+  world.removeCollisionObject(&track);
+  gContactAddedCallback = nullptr;
+}
+
+BENCHMARK(BM_ChainStepEngine)->Name("BM_ChainStep/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChainStepBullet)->Name("BM_ChainStep/bullet")->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per step of each run so that the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
+        g_nsPerStep[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ours = g_nsPerStep.find("BM_ChainStep/engine");
+  auto bullet = g_nsPerStep.find("BM_ChainStep/bullet");
+  if (ours != g_nsPerStep.end() && bullet != g_nsPerStep.end() && bullet->second > 0)
+    std::printf("ratio engine / bullet per physics step: %.2f (%.1f us vs %.1f us)\n", ours->second / bullet->second,
+                ours->second, bullet->second);
+  benchmark::Shutdown();
+  return 0;
+}

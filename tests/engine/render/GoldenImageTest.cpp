@@ -1,6 +1,6 @@
 // The whole picture on the real GL path (offscreen): a lit tube skinned to two bones and bent
-// between them, casting a shadow on a floor, under a 2D overlay of an opaque and a
-// half-transparent rectangle. Compared with the reference in golden/ within a small tolerance;
+// between them, casting a shadow on a floor, under a UI canvas: an opaque image, a white image
+// in a group at half opacity, and the text "LEVEL 1". Compared with the reference in golden/ within a small tolerance;
 // a few pixels are also checked against what the scene must show, so a wrong reference cannot
 // hide a wrong picture. SERPENT_UPDATE_GOLDEN=1 rewrites the reference (look at it first).
 #include <gtest/gtest.h>
@@ -13,6 +13,12 @@
 #include "engine/render/Renderer2DQueue.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "tests/engine/render/RenderFixture.h"
 
 using namespace engine;
@@ -21,17 +27,14 @@ namespace {
 
 const char* kGolden = SERPENT_SOURCE_DIR "/tests/engine/render/golden/skinned_bend.png";
 
-void AddRect(DrawList2D& list, float x, float y, float w, float h, const Color& c) {
-  uint32_t base = static_cast<uint32_t>(list.vertices.size());
-  list.vertices.push_back({{x, y}, {0, 0}, c});
-  list.vertices.push_back({{x + w, y}, {1, 0}, c});
-  list.vertices.push_back({{x + w, y + h}, {1, 1}, c});
-  list.vertices.push_back({{x, y + h}, {0, 1}, c});
-  DrawBatch2D b;
-  b.firstIndex = static_cast<uint32_t>(list.indices.size());
-  b.indexCount = 6;
-  list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  list.batches.push_back(b);
+// A UI rectangle anchored at the canvas's bottom left, in reference pixels (1080 x 1920).
+SceneObject* UiRect(SceneObject* parent, const std::string& name, Vector2 pos, Vector2 size) {
+  SceneObject* o = Runtime::Current()->CreateObject(name, &parent->transform());
+  auto* rt = o->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->anchoredPosition = pos;
+  rt->sizeDelta = size;
+  return o;
 }
 
 float Luma(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -91,10 +94,20 @@ class GoldenImageTest : public rendertest::RenderFixture {
     boneB->transform().SetPosition(boneA->transform().position() +
                                    math::AngleAxis(40, {0, 0, 1}) * (boneB->transform().position() - boneA->transform().position()));
 
-    DrawList2D overlay;
-    AddRect(overlay, 16, 16, 90, 50, Color(0.1f, 0.8f, 0.3f, 1));
-    AddRect(overlay, 70, 40, 110, 70, Color(1, 1, 1, 0.5f));
-    runtime().Module<Renderer2DQueue>().Submit(std::move(overlay));
+    // The UI: the window is a quarter of the reference size, so 4 reference pixels make one.
+    SceneObject* canvas = runtime().CreateObject("Canvas");
+    canvas->AddComponent<CanvasScaler>();
+    canvas->AddComponent<Canvas>();
+    UiRect(canvas, "Panel", {64, 64}, {360, 200})->AddComponent<Image>()->color = Color(0.1f, 0.8f, 0.3f, 1);
+    SceneObject* group = UiRect(canvas, "Group", {280, 160}, {440, 280});
+    group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    UiRect(group, "White", {0, 0}, {440, 280})->AddComponent<Image>()->color = Color(1, 1, 1, 1);
+    auto* label = UiRect(canvas, "Label", {140, 1640}, {800, 200})->AddComponent<Text>();
+    label->text = "LEVEL 1";
+    label->fontSize = 120;
+    label->fontStyle = Text::FontStyle::Bold;
+    label->alignment = TextAnchor::MiddleCenter;
+    label->color = Color(1, 1, 1, 1);
     return smr;
   }
 
@@ -119,12 +132,20 @@ TEST_F(GoldenImageTest, SkinnedShadowedMeshUnderOverlayMatchesReference) {
     Vector3 s = cam->WorldToScreenPoint(world);
     return shot.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
   };
-  // Overlay: opaque where only the first rectangle is, half white over it where they overlap.
+  // UI: opaque where only the first image is, half white over it where the group overlaps it.
   Color opaque = shot.GetPixel(30, 25), mixed = shot.GetPixel(90, 55);
   EXPECT_NEAR(opaque.r, 0.1f, 0.01f);
   EXPECT_NEAR(opaque.g, 0.8f, 0.01f);
   EXPECT_NEAR(mixed.r, 0.55f, 0.02f);
   EXPECT_NEAR(mixed.g, 0.9f, 0.02f);
+  // The label: white glyph pixels in its band, none in the sky beside it.
+  int white = 0;
+  for (int y = 410; y < 460; ++y)
+    for (int x = 35; x < 235; ++x) {
+      Color c = shot.GetPixel(x, y);
+      white += c.r > 0.95f && c.g > 0.95f && c.b > 0.95f;
+    }
+  EXPECT_GT(white, 300) << "no \"LEVEL 1\" drawn";
 
   // The bent half really moved: where the straight tube's far end was is no longer tube, and
   // the raised end shows the tube colour.

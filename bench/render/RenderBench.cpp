@@ -1,6 +1,6 @@
 // Frame cost of the renderer with a snake of 200 skinned segments (each its own tube mesh copy,
 // bound to its own bone and its neighbours' as the body builder binds them), a shadowing sun, a
-// floor and a 2D overlay, at 540 x 960 with the game's render scale of 0.85.
+// floor and the in-game UI canvas, at 540 x 960 with the game's render scale of 0.85.
 //   BM_SnakeFrame/gl:   the whole frame on the offscreen OpenGL backend, GPU work waited for
 //   BM_SnakeFrame/null: the CPU side alone (culling, sorting, skin matrices, shadow fit)
 // Counters: draw calls per frame (scene, shadow and overlay) and triangles.
@@ -23,7 +23,11 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderPipelineSettings.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Renderer2DQueue.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Window.h"
 
@@ -42,7 +46,6 @@ float OwnWeight(float z) {
 
 struct Scene {
   std::vector<SceneObject*> segments;
-  DrawList2D overlay;
 };
 
 void BuildScene(Runtime& rt, Scene& s) {
@@ -96,18 +99,31 @@ void BuildScene(Runtime& rt, Scene& s) {
     r->SetSharedMaterial(material);
     r->material()->EnableKeyword("_EMISSION");  // every segment has its own instance in the game
   }
-  // An overlay of the weight of the in-game panel: a dozen rectangles.
-  for (int k = 0; k < 12; ++k) {
-    uint32_t base = static_cast<uint32_t>(s.overlay.vertices.size());
-    float x = 20.0f + 40.0f * static_cast<float>(k % 6), y = 820.0f + 60.0f * static_cast<float>(k / 6);
-    Color c(0.2f, 0.6f, 1.0f, 0.7f);
-    s.overlay.vertices.push_back({{x, y}, {0, 0}, c});
-    s.overlay.vertices.push_back({{x + 36, y}, {1, 0}, c});
-    s.overlay.vertices.push_back({{x + 36, y + 50}, {1, 1}, c});
-    s.overlay.vertices.push_back({{x, y + 50}, {0, 1}, c});
-    s.overlay.indices.insert(s.overlay.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  }
-  s.overlay.batches.push_back({nullptr, false, {}, 0, static_cast<uint32_t>(s.overlay.indices.size())});
+  // The in-game UI: a canvas with the level label, the coin counter and a progress bar.
+  SceneObject* canvas = rt.CreateObject("Canvas");
+  canvas->AddComponent<CanvasScaler>();
+  canvas->AddComponent<Canvas>();
+  auto rect = [&](const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
+    SceneObject* o = rt.CreateObject(name, &canvas->transform());
+    auto* r = o->AddComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = r->pivot = anchor;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return o;
+  };
+  rect("Bar", {0.5f, 1}, {0, -160}, {700, 50})->AddComponent<Image>()->color = Color(0, 0, 0, 0.4f);
+  auto* fill = rect("Fill", {0.5f, 1}, {0, -160}, {700, 50})->AddComponent<Image>();
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  fill->fillAmount = 0.6f;
+  auto* level = rect("Level", {0.5f, 1}, {0, -60}, {800, 120})->AddComponent<Text>();
+  level->text = "LEVEL 5";
+  level->fontSize = 90;
+  level->alignment = TextAnchor::MiddleCenter;
+  auto* coins = rect("Coins", {1, 1}, {-40, -40}, {400, 100})->AddComponent<Text>();
+  coins->text = "<color=#FFD700>1250</color>";
+  coins->fontSize = 70;
+  coins->alignment = TextAnchor::MiddleRight;
 }
 
 void BM_SnakeFrame(benchmark::State& state) {
@@ -139,7 +155,6 @@ void BM_SnakeFrame(benchmark::State& state) {
     }
     Scene scene;
     BuildScene(rt, scene);
-    Renderer2DQueue& overlay = rt.Module<Renderer2DQueue>();
     rt.Frame(1.0f / 60);  // first frame uploads meshes and compiles shaders
     rs.backend().Finish();
     float t = 0;
@@ -148,7 +163,6 @@ void BM_SnakeFrame(benchmark::State& state) {
       t += 1.0f / 60;
       for (size_t i = 0; i < scene.segments.size(); ++i)
         scene.segments[i]->transform().SetRotation(math::AngleAxis(8.0f * std::sin(t * 3 + static_cast<float>(i) * 0.3f), {0, 1, 0}));
-      overlay.Submit(scene.overlay);
       rt.Frame(1.0f / 60);
       rs.backend().Finish();
     }

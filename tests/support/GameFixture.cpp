@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/InputSystem.h"
 #include "game/core/CoreController.h"
@@ -23,6 +24,10 @@ std::filesystem::path AssetsDir() {
 
 void GameFixture::SetUp() {
   EngineFixture::SetUp();
+  // Tests mix through the loopback device, as headless runs do: no sound card is touched.
+  engine::AudioDeviceSettings audio;
+  audio.output = engine::AudioOutput::Loopback;
+  engine::AudioDevice::SetSettings(audio);
   g_fixture = this;
   EventsController::SetObserver(&Observe);
   CoreController::gameState = EGameState::Menu;

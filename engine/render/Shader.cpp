@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include "engine/data/AssetDatabase.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -116,6 +118,8 @@ void Shader::SetDirectory(const std::string& dir) {
 
 std::string Shader::Directory() {
   if (R().directorySet) return R().directory;
+  // The game's assets folder, wherever the game was started from.
+  if (AssetDatabase* db = AssetDatabase::Current()) return (db->root() / "shaders").string();
   const char* assets = std::getenv("SERPENT_ASSETS");
   return assets && *assets ? std::string(assets) + "/shaders" : std::string("assets/shaders");
 }

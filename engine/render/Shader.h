@@ -47,7 +47,8 @@ class Shader : public Asset {
                                             const std::string& fragment);
   // Plain magenta, built into the engine so that it never fails to load.
   static std::shared_ptr<Shader> ErrorShader();
-  // Folder of the shader files: $SERPENT_ASSETS/shaders, else assets/shaders.
+  // Folder of the shader files: the one set, else the current asset database's shaders/, else
+  // $SERPENT_ASSETS/shaders, else assets/shaders.
   static void SetDirectory(const std::string& dir);
   static std::string Directory();
   static void ClearCache();

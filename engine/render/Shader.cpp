@@ -3,6 +3,7 @@
 #include "engine/data/AssetDatabase.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -119,7 +120,10 @@ void Shader::SetDirectory(const std::string& dir) {
 std::string Shader::Directory() {
   if (R().directorySet) return R().directory;
   // The game's assets folder, wherever the game was started from.
-  if (AssetDatabase* db = AssetDatabase::Current()) return (db->root() / "shaders").string();
+  if (AssetDatabase* db = AssetDatabase::Current()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(db->root() / "shaders", ec)) return (db->root() / "shaders").string();
+  }
   const char* assets = std::getenv("SERPENT_ASSETS");
   return assets && *assets ? std::string(assets) + "/shaders" : std::string("assets/shaders");
 }

@@ -43,6 +43,9 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--frames") o.frames = ParseLong(a, value(a), 0);
     else if (a == "--seconds") o.seconds = ParseSeconds(a, value(a));
     else if (a == "--fps") o.fps = static_cast<int>(ParseLong(a, value(a), 1));
+    else if (a == "--level") o.level = static_cast<int>(ParseLong(a, value(a), 1));
+    else if (a == "--autoplay") o.autoplay = true;
+    else if (a == "--play-levels") o.playLevels = static_cast<int>(ParseLong(a, value(a), 1));
     else if (a == "--save-dir") o.saveDir = value(a);
     else if (a == "--assets") o.assetsDir = value(a);
     else if (a == "--input") o.inputFile = value(a);
@@ -84,6 +87,10 @@ Options:
   --frames N            stop after N frames
   --seconds S           stop after S seconds of simulated real time
   --fps N               frames per second of the virtual clock (default: the game's target, 60)
+  --level N             start at level N (1 is the first), saved as the level index
+  --autoplay            an autopilot plays, through the same input as a person
+  --play-levels K       play K levels in a row (next level after a win, restart after a loss),
+                        then stop once the K-th level's result screen is up
   --save-dir DIR        folder of the settings store (default: $XDG_DATA_HOME/serpent,
                         else ~/.local/share/serpent)
   --assets DIR          the game's assets folder (default: the one beside the build)

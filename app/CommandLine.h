@@ -11,6 +11,9 @@ struct AppOptions {
   std::optional<long> frames;
   std::optional<double> seconds;
   std::optional<int> fps;
+  std::optional<int> level;  // 1-based, as the screens show it
+  bool autoplay = false;
+  std::optional<int> playLevels;
   std::string saveDir;
   std::string assetsDir;
   std::string inputFile;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/Autopilot.h"
 #include "app/InputTimeline.h"
 #include "app/RunReport.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,8 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CoreController.h"
 #include "game/core/EGameState.h"
+#include "game/core/PlayerData.h"
+#include "game/level/LocationController.h"
 
 namespace fs = std::filesystem;
 
@@ -193,6 +196,11 @@ int GameApp::Run() {
     timeline->SetReferenceResolution(project.referenceResolution);
     runtime.AddHook(timeline.get());
   }
+  std::unique_ptr<Autopilot> pilot;
+  if (options_.autoplay) {
+    pilot = std::make_unique<Autopilot>();
+    runtime.AddHook(pilot.get());  // before the input system: its queue is read this frame
+  }
   auto& input = runtime.Module<engine::InputSystem>();
   auto& render = runtime.Module<engine::RenderSystem>();
   std::unique_ptr<engine::WindowInput> bridge;
@@ -206,6 +214,11 @@ int GameApp::Run() {
   }
   runtime.Module<engine::AudioDevice>();
 
+  if (options_.level) {
+    // As LoadLocation does: the scene's location loading reads the saved index.
+    PlayerData::setCurSceneIndex(*options_.level - 1);
+    LocationController::locationIndex = *options_.level - 1;
+  }
   if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
     return 3;
@@ -216,10 +229,11 @@ int GameApp::Run() {
     return 1.0f / static_cast<float>(fps);
   };
   // Without a limit a headless run plays ten seconds; a window plays until it is closed.
-  bool limited = headless || options_.frames || options_.seconds;
+  bool limited = (headless && !options_.playLevels) || options_.frames || options_.seconds;
   double seconds = options_.seconds ? *options_.seconds : (options_.frames ? 0.0 : 10.0);
   std::vector<AppOptions::Screenshot> shots = options_.screenshots;
   long frames = 0;
+  size_t printedLevels = 0;
   double last = engine::Window::Now();
   while (true) {
     if (limited) {
@@ -243,8 +257,24 @@ int GameApp::Run() {
       dt = static_cast<float>(frameStart - last);
       last = frameStart;
     }
+    const auto& played = report.results().entries();
+    if (options_.playLevels) {
+      int k = *options_.playLevels;
+      if (pilot) pilot->tapResultScreens = static_cast<int>(played.size()) < k;
+      if (static_cast<int>(played.size()) >= k && report.results().LastLevelSettled()) break;
+      // A level that never ends (nobody playing) must not run for ever.
+      if (runtime.time().realTime > 3600.0 * k) {
+        std::cerr << "serpent: no result after an hour of simulated play per level; stopping\n";
+        break;
+      }
+    }
     runtime.Frame(dt);
     ++frames;
+    // One line per level, once its result screen is settled (the coins are known then).
+    if (headless) {
+      for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
+        std::cout << LevelResults::Line(played[printedLevels]) << std::endl;
+    }
     for (auto it = shots.begin(); it != shots.end();) {
       if (runtime.time().gameTime + 1e-9 >= it->seconds) {
         if (!render.SaveScreenshot(it->file)) std::cerr << "serpent: could not write " << it->file << "\n";
@@ -261,6 +291,9 @@ int GameApp::Run() {
     }
   }
 
+  if (headless)
+    for (; printedLevels < report.results().entries().size(); ++printedLevels)
+      std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (headless) {
     std::cout << "serpent: " << frames << " frames, " << runtime.time().realTime << " s simulated in " << wall
@@ -270,6 +303,7 @@ int GameApp::Run() {
   int status = 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
+  runtime.RemoveHook(pilot.get());
   if (auto* dev = runtime.FindModule<engine::AudioDevice>()) dev->CloseCapture();
   engine::AssetDatabase::SetCurrent(nullptr);
   return status;

@@ -4,10 +4,16 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CoreController.h"
 #include "game/core/EventsController.h"
+#include "game/snake/SnakeController.h"
+#include "game/core/GameController.h"
+#include "game/level/LocationController.h"
+#include "game/track/Spline.h"
+#include "game/world/Food.h"
 
 namespace {
 RunReport* g_report = nullptr;
@@ -16,6 +22,8 @@ RunReport* g_report = nullptr;
 RunReport::RunReport() {
   g_report = this;
   EventsController::SetObserver(&RunReport::OnHubEvent);
+  LocationController::LocationLoaded.Add(&RunReport::OnLocationLoaded);
+  LocationController::FinishPlaced.Add(&RunReport::OnFinishPlaced);
   sink_ = engine::Log::AddSink([this](const engine::LogLine& l) {
     if (l.level == engine::LogLevel::Error) errors_.push_back(l.text);
   });
@@ -24,13 +32,34 @@ RunReport::RunReport() {
 RunReport::~RunReport() {
   engine::Log::RemoveSink(sink_);
   EventsController::SetObserver(nullptr);
+  LocationController::LocationLoaded.Remove(&RunReport::OnLocationLoaded);
+  LocationController::FinishPlaced.Remove(&RunReport::OnFinishPlaced);
   if (g_report == this) g_report = nullptr;
+}
+
+void RunReport::OnLocationLoaded(LocationController* location) {
+  if (!g_report || !location) return;
+  Spline* spline = location->mainLevelSpline.Get();
+  GameController* game = GameController::get.Get();
+  g_report->levels_.push_back({location->GetInstanceID(), LocationController::locationIndex, location->levelName,
+                               spline ? spline->Length : 0.0, static_cast<int>(engine::FindObjectsOfType<Food>().size()),
+                               game ? game->levelMaxSegments : 0.0, false});
+}
+
+void RunReport::OnFinishPlaced(LocationController* location) {
+  if (!g_report || !location) return;
+  for (auto it = g_report->levels_.rbegin(); it != g_report->levels_.rend(); ++it)
+    if (it->controllerId == location->GetInstanceID()) {
+      it->finishPlaced = true;
+      return;
+    }
 }
 
 void RunReport::OnHubEvent(const char* name, bool hasArg, const char* argName, double argNumber) {
   if (!g_report) return;
   g_report->events_.push_back({engine::Time::frameCount(), engine::Time::timeAsDouble(), name, hasArg,
                                argName ? argName : "", argNumber});
+  g_report->results_.OnHubEvent(name, argName ? argName : "", argNumber);
 }
 
 bool RunReport::Write(const std::string& path, double wallSeconds) const {
@@ -64,9 +93,28 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
   JsonOut errors = JsonOut::Array();
   for (const auto& e : errors_) errors.Push(JsonOut(e));
   root.Set("errors", errors);
-  root.Set("results", results);
-  // Sections added by other parts of the game.
-  root.Set("extra", extra);
+  root.Set("results", results_.ToJson());
+  JsonOut levels = JsonOut::Array();
+  for (const auto& l : levels_) {
+    JsonOut e = JsonOut::Object();
+    e.Set("levelIndex", JsonOut(l.levelIndex)).Set("levelName", JsonOut(l.levelName));
+    e.Set("splineLength", JsonOut(l.splineLength)).Set("foodCount", JsonOut(l.foodCount));
+    e.Set("levelMaxSegments", JsonOut(l.levelMaxSegments)).Set("finishPlaced", JsonOut(l.finishPlaced));
+    levels.Push(e);
+  }
+  root.Set("levels", levels);
+  SnakeController::Summary snake = SnakeController::CurrentSummary();
+  if (snake.present) {
+    JsonOut head = JsonOut::Array();
+    head.Push(JsonOut(snake.headPosition.x)).Push(JsonOut(snake.headPosition.y)).Push(JsonOut(snake.headPosition.z));
+    JsonOut o = JsonOut::Object();
+    o.Set("segments", JsonOut(snake.segments))
+        .Set("distance", JsonOut(snake.distance))
+        .Set("isLarge", JsonOut(snake.isLarge))
+        .Set("isDead", JsonOut(snake.isDead))
+        .Set("head", head);
+    root.Set("snake", o);
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
     std::fprintf(stderr, "serpent: cannot write the report to '%s'\n", path.c_str());

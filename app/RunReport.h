@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelResults.h"
 #include "engine/data/JsonOut.h"
+
+class LocationController;
 
 class RunReport {
  public:
@@ -21,16 +24,31 @@ class RunReport {
   };
   const std::vector<EventRecord>& events() const { return events_; }
   const std::vector<std::string>& errors() const { return errors_; }
+  // One per location loaded, in load order: taken once its layout is built (main spline, food).
+  struct LevelRecord {
+    int controllerId;  // the LocationController that loaded it
+    int levelIndex;
+    std::string levelName;
+    double splineLength;  // m
+    int foodCount;
+    double levelMaxSegments;
+    bool finishPlaced;
+  };
+  const std::vector<LevelRecord>& levels() const { return levels_; }
 
-  // Later parts of the game add their own sections (results, levels, snake...).
-  engine::JsonOut results = engine::JsonOut::Array();
-  engine::JsonOut extra = engine::JsonOut::Object();
+  // One entry per level played.
+  LevelResults& results() { return results_; }
+  const LevelResults& results() const { return results_; }
 
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
 
  private:
   static void OnHubEvent(const char* name, bool hasArg, const char* argName, double argNumber);
+  static void OnLocationLoaded(LocationController* location);
+  static void OnFinishPlaced(LocationController* location);
+  std::vector<LevelRecord> levels_;
+  LevelResults results_;
   std::vector<EventRecord> events_;
   std::vector<std::string> errors_;
   int sink_ = 0;

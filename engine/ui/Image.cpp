@@ -130,6 +130,8 @@ SERPENT_REGISTER(Image) {
   type.Field("sprite", &Image::sprite);
   type.Field("spriteRect", &Image::spriteRect);
   type.Field("type", &Image::type);
+  // "type" is the component's own key in data files; this is the name that reaches the field.
+  type.Field("imageType", &Image::type);
   type.Field("fillMethod", &Image::fillMethod);
   type.Field("fillOrigin", &Image::fillOrigin);
   type.Field("fillClockwise", &Image::fillClockwise);

@@ -105,6 +105,30 @@ void CoreController::DebugWin() {
 
 void CoreController::DebugAddCoins() { PlayerData::AddCoins(10000); }
 
+namespace {
+// The locations are loaded in the play library above the core: reached by the registered name.
+void CallOnLocationController(const char* methodName) {
+  engine::Component* loc = engine::TypeRegistry::FindLiveComponent("LocationController");
+  const engine::TypeInfo* type = loc ? engine::TypeRegistry::Find(typeid(*loc)) : nullptr;
+  const engine::MethodInfo* method = type ? engine::TypeRegistry::FindMethodIn(*type, methodName) : nullptr;
+  if (method) method->bind(loc, engine::DataValue())();
+  else engine::Log::Warning(std::string("No LocationController to ") + methodName);
+}
+}  // namespace
+
+void CoreController::DebugNextLvl() { CallOnLocationController("LoadNextLocation"); }
+
+void CoreController::DebugPrevLvl() { CallOnLocationController("LoadPreviousLocation"); }
+
+// The follow camera lives in the play library above the core, so it is reached through the type
+// registry rather than its header.
+void CoreController::CameraCreoView() {
+  engine::Component* cam = engine::TypeRegistry::FindLiveComponent("CameraController");
+  const engine::TypeInfo* type = cam ? engine::TypeRegistry::Find(typeid(*cam)) : nullptr;
+  const engine::MethodInfo* toggle = type ? engine::TypeRegistry::FindMethodIn(*type, "ToggleCreoView") : nullptr;
+  if (toggle) toggle->bind(cam, engine::DataValue())();
+}
+
 SERPENT_REGISTER(CoreController) {
   type.Field("configs", &CoreController::configs);
   type.Field("restartStageIndex", &CoreController::restartStageIndex);
@@ -120,4 +144,7 @@ SERPENT_REGISTER(CoreController) {
   type.Method("LoadNextLevel", &CoreController::LoadNextLevel);
   type.Method("DebugWin", &CoreController::DebugWin);
   type.Method("DebugAddCoins", &CoreController::DebugAddCoins);
+  type.Method("DebugNextLvl", &CoreController::DebugNextLvl);
+  type.Method("DebugPrevLvl", &CoreController::DebugPrevLvl);
+  type.Method("CameraCreoView", &CoreController::CameraCreoView);
 }

@@ -35,6 +35,10 @@ class CoreController : public engine::Behaviour {
   void LoadNextLevel(int inter);
   void DebugWin();
   void DebugAddCoins();
+  // LoadLocation(locationIndex + 1) / (locationIndex - 1) on the live LocationController.
+  void DebugNextLvl();
+  void DebugPrevLvl();
+  void CameraCreoView();
 
  protected:
   void Awake() override;

@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/render/RenderFixture.h"
+#include "tests/support/GoldenImage.h"
 
 using namespace engine;
 
@@ -161,38 +162,7 @@ TEST_F(GoldenImageTest, SkinnedShadowedMeshUnderOverlayMatchesReference) {
   Vector3 shadowPoint = mid + dir * (-mid.y / dir.y);
   EXPECT_LT(Luma(at(shadowPoint)), Luma(at({0.3f, 0, -1.5f})) - 0.1f) << "no shadow under the tube";
 
-  std::error_code ec;
-  if (const char* update = std::getenv("SERPENT_UPDATE_GOLDEN"); update && *update == '1') {
-    ASSERT_TRUE(shot.SavePNG(kGolden));
-    GTEST_SKIP() << "reference rewritten: " << kGolden;
-  }
-  ASSERT_TRUE(std::filesystem::exists(kGolden, ec)) << "missing reference " << kGolden;
-  auto golden = Texture2D::Load(kGolden);
-  ASSERT_EQ(golden->width(), shot.width());
-  ASSERT_EQ(golden->height(), shot.height());
-  // Tolerance for rasteriser differences: a few edge pixels may move, colours barely.
-  long far = 0;
-  double total = 0;
-  const auto& a = shot.pixels();
-  const auto& b = golden->pixels();
-  for (size_t i = 0; i < a.size(); i += 4) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      int d = std::abs(static_cast<int>(a[i + static_cast<size_t>(c)]) - static_cast<int>(b[i + static_cast<size_t>(c)]));
-      worst = std::max(worst, d);
-      total += d;
-    }
-    if (worst > 24) ++far;
-  }
-  const double pixels = static_cast<double>(a.size() / 4);
-  const double meanDiff = total / (pixels * 3);
-  const double farShare = static_cast<double>(far) / pixels;
-  if (meanDiff > 1.0 || farShare > 0.005) {
-    auto out = std::filesystem::temp_directory_path() / "skinned_bend_actual.png";
-    shot.SavePNG(out.string());
-    ADD_FAILURE() << "differs from " << kGolden << ": mean " << meanDiff << "/255, " << farShare * 100
-                  << "% of pixels off by more than 24; this frame: " << out;
-  }
+  testsupport::ExpectMatchesGolden(shot, kGolden);
 }
 
 }  // namespace

@@ -19,22 +19,12 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/OffscreenWindow.h"
 
 namespace rendertest {
 
 inline engine::Window* SharedWindow(int width = 270, int height = 480) {
-  static std::unique_ptr<engine::Window> window;
-  if (!window) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    window = std::make_unique<engine::Window>();
-    engine::WindowOptions o;
-    o.width = width;
-    o.height = height;
-    o.hidden = true;
-    o.vsync = false;
-    if (!window->Init(o)) return nullptr;
-  }
-  return window.get();
+  return testsupport::OffscreenWindow(width, height);
 }
 
 class RenderFixture : public testsupport::EngineFixture {

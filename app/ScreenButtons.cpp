@@ -1,0 +1,48 @@
+#include "app/ScreenButtons.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+// Shown and taking input: every group above it opaque enough, interactable and blocking.
+bool Reachable(engine::SceneObject* obj) {
+  for (engine::Transform* t = &obj->transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject()->GetComponent<engine::CanvasGroup>()) {
+      if (g->alpha < 0.9f || !g->interactable || !g->blocksRaycasts) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<ScreenButtons::Control> ScreenButtons::Visible() {
+  std::vector<Control> out;
+  for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+    if (!b->isActiveAndEnabled() || !b->interactable || !Reachable(b->gameObject())) continue;
+    auto* rt = b->GetComponent<engine::RectTransform>();
+    if (!rt) continue;
+    std::optional<Action> action;
+    for (const auto& binding : b->onClickBindings.bindings()) {
+      const std::string& d = binding.description;
+      if (d.find("CoreController.StartGame") != std::string::npos) action = Action::StartGame;
+      else if (d.find("CoreController.LoadNextLevel") != std::string::npos) action = Action::NextLevel;
+      else if (d.find("CoreController.RestartGame") != std::string::npos) action = Action::Restart;
+    }
+    if (!action) continue;
+    engine::Vector2 c[4];
+    rt->GetScreenCorners(c);
+    out.push_back({*action, (c[0] + c[2]) * 0.5f});
+  }
+  return out;
+}
+
+std::optional<ScreenButtons::Control> ScreenButtons::Find(Action action) {
+  for (const Control& c : Visible())
+    if (c.action == action) return c;
+  return std::nullopt;
+}

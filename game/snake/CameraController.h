@@ -1,0 +1,56 @@
+// The follow camera. During play it chases the snake's head every physics step at a fixed
+// offset, pulled back as the snake grows; in the creo view (a presentation mode toggled from a
+// debug control) the offset and the camera's rotation also turn with the bends of the track.
+// When the level is won it glides, over one second, to the camera pose the finish object carries
+// (its first child).
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/math/Math.h"
+#include "game/core/EventsController.h"
+#include "game/track/CurveSample.h"
+
+namespace engine {
+class Camera;
+}
+
+class CameraController : public engine::Behaviour {
+ public:
+  engine::Ref<engine::SceneObject> target;  // following runs only while set; its position is not used
+  engine::Vector3 rotDir{0, 0, 1};
+  float cameraAddDistance = 10;  // m along the offset direction
+  float startFrontDistance = 0;
+  float frontDistance = 0;
+  float speedMultiply = 2;
+  static engine::Ref<CameraController> get;
+  float addDistanceByArmySize = 0;
+  engine::Quaternion startRotation{1, 0, 0, 0};
+  engine::Vector3 sideOffset{0, 0, 0};  // m, world: camera minus head
+  bool autoSideOffset = false;
+  engine::Vector3 rotatedSideOffset{0, 0, 0};
+  engine::Vector3 targetPosition{0, 0, 0};
+  bool creoView = false;
+  float maxCamDist = 0;  // m
+  engine::Vector3 lastDir{0, 0, 0};
+  CurveSample targetSample;
+
+  void CalculateCameraDistanceBySnakeData();
+  void FollowTarget();
+  void SetFollowTarget(engine::SceneObject* _target);
+  void SetFollowCamera(engine::Camera* targetCamera);
+  void OnGameOver(EventsController::EGameOverReason overReason);
+  engine::Routine IEFinishLogic();
+  // Flips creoView (the core controller's debug operation CameraCreoView lands here).
+  void ToggleCreoView() { creoView = !creoView; }
+
+  // The direction from the origin interpolated by angle, the length linearly (t clamped to 0..1).
+  static engine::Vector3 SlerpVector(const engine::Vector3& a, const engine::Vector3& b, float t);
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+};

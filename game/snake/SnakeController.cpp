@@ -1,0 +1,298 @@
+#include "game/snake/SnakeController.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/ObjectTemplate.h"
+#include "engine/data/Resources.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "game/core/CoreController.h"
+#include "game/core/EventsController.h"
+#include "game/level/LevelPrefab.h"
+#include "game/level/LocationController.h"
+#include "game/snake/S_Fragment.h"
+#include "game/snake/SnakeBuilder.h"
+#include "game/track/Spline.h"
+#include "game/ui/UIController.h"
+#include "game/ui/UIPanel.h"
+#include "game/ui/UIPlayRect.h"
+#include "game/world/Food.h"
+
+using engine::Vector3;
+
+engine::Ref<SnakeController> SnakeController::get;
+
+void SnakeController::Awake() {
+  get = this;
+  SnakeBuilder = GetComponent<::SnakeBuilder>();
+  _hitDelay = hitDelay;
+  EventsController::OnTapToPlay.Add(this, &SnakeController::GameStart);
+  _moveForce = moveForce;
+  moveForce = 0;  // held until the tap
+}
+
+void SnakeController::OnDestroy() { EventsController::OnTapToPlay.Remove(this, &SnakeController::GameStart); }
+
+void SnakeController::Start() {
+  FreezeTailBody();
+  if (UIPlayRect* rect = UIPlayRect::get.Get()) rect->pressed = false;
+  if (::SnakeBuilder* b = SnakeBuilder.Get())
+    for (auto& f : b->snakeFragments)
+      if (f) f->transform()->SetLocalScale(Vector3(1));
+  SetMinMaxWeights();
+}
+
+void SnakeController::Update() {
+  Scaling();
+  if (hitDelay > 0) hitDelay -= engine::Time::deltaTime();
+}
+
+void SnakeController::FixedUpdate() {
+  RotationAndMoveByCurveSample();
+  LimitVelocity();
+}
+
+void SnakeController::GameStart() { moveForce = _moveForce; }
+
+void SnakeController::FreezeTailBody() {
+  ::SnakeBuilder* b = SnakeBuilder.Get();
+  S_Fragment* tail = b ? b->tailFragment.Get() : nullptr;
+  if (tail && tail->body) tail->body->SetUseGravity(false);
+}
+
+void SnakeController::SetMinMaxWeights() {
+  Vector3 s = transform()->localScale();
+  minWeight = glm::dot(s, s);
+  Vector3 m(scaleMutliplyer, scaleMutliplyer, 1);
+  maxWeight = glm::dot(m, m);
+}
+
+void SnakeController::Scaling() {
+  UIPlayRect* rect = UIPlayRect::get.Get();
+  if (!rect || isDead) return;
+  float s;
+  if (rect->pressed) {
+    scaleDirrection = 1;
+    s = 0.8f;
+  } else {
+    scaleDirrection = -1;
+    s = 1.5f;
+  }
+  targetScale = Vector3(s);
+  isLarge = scaleDirrection == -1;
+  ::SnakeBuilder* b = SnakeBuilder.Get();
+  if (!b) return;
+  // Segments nearer the head change faster.
+  float rate = 1;
+  const float dt = engine::Time::deltaTime();
+  auto& list = b->snakeFragments;
+  for (size_t i = 0; i < list.size();) {
+    S_Fragment* f = list[i].Get();
+    if (!f) {
+      list.erase(list.begin() + static_cast<long>(i));
+      continue;
+    }
+    engine::Transform* t = f->transform();
+    Vector3 scale = t->localScale();
+    if (glm::distance(scale, targetScale) > 0.1f) {
+      t->SetLocalScale(engine::math::Lerp(scale, targetScale, rate * dt * 17));
+      rate *= scaleTreshold;
+    }
+    ++i;
+  }
+}
+
+void SnakeController::RotationAndMoveByCurveSample() {
+  if (CoreController::gameState != EGameState::Game) return;
+  Spline* spline = LevelPrefab::get ? LevelPrefab::get->m_spline.Get() : nullptr;
+  curSpline = spline;
+  if (!spline || spline->curves.empty() || isDead) return;
+  splineLenght = spline->Length;
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder) return;
+
+  if (curDistanceInCurv + 1 >= splineLenght) {
+    for (auto& f : builder->snakeFragments)
+      if (f && f->body) f->body->SetVelocity(Vector3(0));
+    if (CoreController::get) CoreController::get->WinGame();
+    StartRoutine(IEFinishLogic());
+    engine::Log::Error("Spline end - WinGame");
+    return;
+  }
+
+  const float dt = engine::Time::fixedDeltaTime();
+  S_Fragment* head = builder->m_headFragment.Get();
+  engine::RigidBody* headBody = head ? head->body.Get() : nullptr;
+  const Vector3 position = transform()->position();
+  if (curDistanceInCurv == 0) curDistanceInCurv = spline->GetProjectionWholeDistance(position);
+  p1 = spline->GetSampleAtDistance(curDistanceInCurv);
+  p2 = spline->GetSampleAtDistance(curDistanceInCurv + 0.62f);
+
+  // The running distance only moves on while the head keeps up with the aim point.
+  curDistanceToP1 = glm::distance(position, Vector3(p2.location.x, position.y, p2.location.z));
+  if (curDistanceToP1 <= 0.9f && headBody) curDistanceInCurv += glm::length(headBody->velocity()) * 1.1f * dt;
+
+  const engine::Quaternion& aimRotation = p2.Rotation();
+  Vector3 right = aimRotation * Vector3(1, 0, 0);
+  float w = std::sin(engine::Time::time() * 4.5f);
+  Vector3 offset = isLarge ? right * w * 0.4f : Vector3(0);
+  Vector3 aim = p2.location + Vector3(0, 1, 0) * 0.15f * transform()->localScale().y;
+  Vector3 d = aim - position + offset;
+  d = glm::length(d) > engine::math::kEpsilon ? glm::normalize(d) : p2.tangent;
+  // The spline's own slope, not the aim point's height, sets the climb.
+  d.y = (aimRotation * Vector3(0, 0, 1)).y;
+  curDirrection = d;
+
+  if (!isGrounded || !headBody) return;
+  headBody->MoveRotation(engine::math::Slerp(headBody->rotation(), engine::math::LookRotation(d, Vector3(0, 1, 0)), dt * 15));
+  // The push grows with the snake's length.
+  const float n = static_cast<float>(builder->snakeFragments.size());
+  headBody->AddForce(glm::normalize(d) * moveForce * dt * SpeedBySizeMultiply() * n * 0.4f,
+                     engine::ForceMode::VelocityChange);
+}
+
+void SnakeController::LimitVelocity() {
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder) return;
+  for (auto& f : builder->snakeFragments) {
+    engine::RigidBody* b = f ? f->body.Get() : nullptr;
+    if (!b) continue;
+    Vector3 v = b->velocity();
+    if (glm::dot(v, v) > maxVelocity * maxVelocity) b->SetVelocity(glm::normalize(v) * maxVelocity * SpeedBySizeMultiply());
+  }
+}
+
+void SnakeController::GroundCheck() {
+  isGrounded = !engine::Physics::OverlapSphere(transform()->position(), groundCheckRadius, groundMask,
+                                               engine::QueryTriggerInteraction::Ignore)
+                    .empty();
+}
+
+void SnakeController::Kill() {
+  if (isDead) return;
+  isDead = true;
+  if (CoreController::get) CoreController::get->LoseGame();
+  engine::Log::Info("Snake Killed");
+}
+
+void SnakeController::Impact() {
+  if (hitDelay > 0) return;
+  hitDelay = _hitDelay;
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder) return;
+  builder->StartRoutine(builder->IERemoveBodySegment());
+  S_Fragment* head = builder->m_headFragment.Get();
+  if (head && head->body) head->body->AddForce(-50.0f * head->transform()->forward(), engine::ForceMode::Impulse);
+}
+
+void SnakeController::OnCollisionStay(const engine::Collision& collision) {
+  isGrounded = true;
+  const bool narrow = collision.gameObject && collision.gameObject->CompareTag("Narrow");
+  for (const engine::ContactPoint& contact : collision.contacts) {
+    // Steeper than about 37 degrees from flat: a wall or an edge, not the floor.
+    float c = glm::dot(Vector3(0, 1, 0), contact.normal);
+    if (isLarge && c < 0.8f && narrow) NarrowCollideLogic();
+  }
+}
+
+void SnakeController::NarrowCollideLogic() {
+  if (finishLogic || !isLarge) return;
+  if (engine::Time::time() <= nextKillTime) return;
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder) return;
+  builder->StartRoutine(builder->IERemoveBodySegment());
+  S_Fragment* head = builder->m_headFragment.Get();
+  if (head && head->body) head->body->AddForce(-5.0f * head->transform()->forward(), engine::ForceMode::Impulse);
+  nextKillTime = engine::Time::time() + 0.3f;
+}
+
+engine::Routine SnakeController::IEFinishLogic() {
+  // The forced-thin run over the finish: every segment that passes the last node of the main
+  // spline counts once (reward multiplier, a stronger push, a confetti burst); when all have
+  // passed, the snake stops and the win screen pays.
+  Spline* spline = LevelPrefab::get ? LevelPrefab::get->m_spline.Get() : nullptr;
+  Vector3 lastNodePos(0);
+  if (spline && !spline->nodes.empty()) lastNodePos = spline->transform()->TransformPoint(spline->nodes.back()->position);
+  if (UIController::get && UIController::get->rewardPanel) UIController::get->rewardPanel->Show();
+  finishLogic = true;
+  float moveMultiply = 0;
+  co_await engine::WaitRealSeconds(0.5f);
+  auto confetti = engine::Resources::Load<engine::ObjectTemplate>("ConfettiExplosionMix");
+  while (true) {
+    ::SnakeBuilder* builder = SnakeBuilder.Get();
+    if (!builder) co_return;
+    bool anyLeft = false;
+    for (auto& f : builder->snakeFragments)
+      if (f && !f->enteredFinish) anyLeft = true;
+    if (!anyLeft) break;
+    if (UIPlayRect::get) UIPlayRect::get->pressed = true;
+    for (auto& ref : builder->snakeFragments) {
+      S_Fragment* f = ref.Get();
+      if (!f || f->enteredFinish) continue;
+      Vector3 forward = f->transform()->forward();
+      if (glm::dot(forward, lastNodePos - f->transform()->position()) < 0) {
+        HUB_RAISE(OnSnakeFragEnterFinish);
+        f->enteredFinish = true;
+        moveMultiply += 5;
+        Spline* main = LocationController::get ? LocationController::get->mainLevelSpline.Get() : nullptr;
+        Vector3 at = lastNodePos;
+        if (main && !main->nodes.empty()) at = main->transform()->TransformPoint(main->nodes.back()->position);
+        if (confetti) engine::Instantiate(confetti, at + Vector3(0, 1, 0), engine::Quaternion(1, 0, 0, 0));
+      }
+    }
+    S_Fragment* head = builder->m_headFragment.Get();
+    engine::SceneObject* finish = LocationController::get ? LocationController::get->createdFinishObj.Get() : nullptr;
+    if (head && head->body && finish)
+      head->body->AddForce(finish->transform().forward() * (moveForce + 40 + moveMultiply) * engine::Time::fixedDeltaTime(),
+                           engine::ForceMode::VelocityChange);
+    co_await engine::NextPhysicsStep();
+  }
+  co_await engine::WaitRealSeconds(1.0f);
+  if (UIController::get && UIController::get->rewardPanel) UIController::get->rewardPanel->Hide();
+  if (::SnakeBuilder* builder = SnakeBuilder.Get())
+    for (auto& f : builder->snakeFragments)
+      if (f && f->body) f->body->SetVelocity(Vector3(0));
+  if (UIController::get && UIController::get->winPanel) UIController::get->winPanel->Show();
+}
+
+void SnakeController::OnTriggerEnter(engine::Collider* other) {
+  // Eating: only the head carries the controller, so only the head eats.
+  if (!other) return;
+  Food* food = other->GetComponent<Food>();
+  if (!food) return;
+  food->PickUp();
+  if (::SnakeBuilder* b = SnakeBuilder.Get()) b->AddBodySegment();
+}
+
+SnakeController::Summary SnakeController::CurrentSummary() {
+  Summary s;
+  SnakeController* c = get.Get();
+  if (!c) return s;
+  s.present = true;
+  if (::SnakeBuilder* b = c->SnakeBuilder.Get()) s.segments = static_cast<int>(b->snakeFragments.size());
+  s.distance = c->curDistanceInCurv;
+  s.isLarge = c->isLarge;
+  s.isDead = c->isDead;
+  s.headPosition = c->transform()->position();
+  return s;
+}
+
+SERPENT_REGISTER(SnakeController) {
+  type.Field("scaleMutliplyer", &SnakeController::scaleMutliplyer);
+  type.Field("hitDelay", &SnakeController::hitDelay);
+  type.Field("distanceToWayPoint", &SnakeController::distanceToWayPoint);
+  type.Field("groundMask", &SnakeController::groundMask);
+  type.Field("groundCheckRadius", &SnakeController::groundCheckRadius);
+  type.Field("moveForce", &SnakeController::moveForce);
+  type.Field("maxVelocity", &SnakeController::maxVelocity);
+  type.Field("scaleTreshold", &SnakeController::scaleTreshold);
+  type.Method("GameStart", &SnakeController::GameStart);
+  type.Method("Kill", &SnakeController::Kill);
+  type.Method("Impact", &SnakeController::Impact);
+}

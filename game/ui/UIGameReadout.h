@@ -1,0 +1,17 @@
+// What the screens read from the rest of the game, in one place: the snake's segment count, the
+// head's distance along the main spline and that spline's length, and the level's coin and
+// segment figures. Each reads as "nothing" when its owner is not in the scene.
+#pragma once
+
+class UIGameReadout {
+ public:
+  // Entries of the body builder's snakeFragments; 0 without a builder.
+  static int SnakeSegments();
+  // The snake controller's curDistanceInCurv, metres; false without a controller.
+  static bool HeadDistance(float& metres);
+  // Length of the location's main spline, metres; false without a location or spline.
+  static bool MainSplineLength(float& metres);
+  // GameController's levelMoney and levelMaxSegments; 0 without a game controller.
+  static float LevelMoney();
+  static float LevelMaxSegments();
+};

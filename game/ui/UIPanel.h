@@ -1,0 +1,97 @@
+// A screen of the interface: a rectangle of the canvas shown and hidden with one of a few
+// animation styles, raising UI events around the animation so that level data can hang content
+// updates on them (fill texts when a show starts, start a count-up when it has finished).
+//
+// Visibility is the active state of the panel's own object. The size and fade styles animate the
+// child `tween` (by convention the first child, named "Tween") and the panel's group opacity.
+// Panel tweens use the tween facility's default ease and, since `unscaledTime` is forced on,
+// run on real time, unaffected by the game's time scale.
+//
+// The engine has no animation state machine: the Animator style activates the panel on show and
+// leaves it alone on hide, as a panel without a state machine would.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "engine/core/UIEvent.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+class CanvasGroup;
+class RectTransform;
+}  // namespace engine
+
+class UIPanel : public engine::Behaviour {
+ public:
+  enum class AnimationType : int32_t { TweenSize = 0, TweenSlide = 1, Animator = 2, Fade = 3, noAnimation = 4 };
+
+  engine::Ref<engine::RectTransform> tween;
+  AnimationType animationType = AnimationType::noAnimation;
+  bool unscaledTime = true;
+  float panelShowHoldTime = 0;   // seconds on screen a show guarantees; 0 or less: none
+  float _panelShowHoldTime = 0;  // seconds of that still to run (scaled time)
+  engine::UpdateType updateType = engine::UpdateType::Normal;  // second step of the size hide
+  float timeToTweenAction = 0.15f;  // seconds per size step and for the fade-in
+  engine::Vector3 defaultShowSizeVector{1.2f, 1.2f, 1};
+  engine::Vector3 defaultHideSizeVector{1.2f, 1.2f, 1};
+  std::vector<engine::Vector3> customShowStepsVector;
+  engine::UIEvent OnShow;
+  engine::UIEvent OnHide;
+  engine::UIEvent OnHideWithShowNext;
+  engine::UIEvent OnCallShow;
+  engine::UIEvent OnCallHide;
+  bool canOpenNextPanel = false;
+  engine::Ref<engine::CanvasGroup> canvasGroup;
+  bool delayHold = false;
+
+  // Every live panel (added on creation, removed on destruction).
+  static std::vector<engine::Ref<UIPanel>> all;
+  // Queue walked by ShowNextQueuePanel; the game itself never fills it.
+  static std::vector<engine::Ref<UIPanel>> uiPanelStack;
+
+  // The show routine the UI controller hosts; its only step shows the panel. hideOthers has no
+  // effect.
+  static engine::Routine IEShowPanel(UIPanel* panel, bool hideOthers);
+
+  void Show();
+  void ShowPanel();
+  void QuickShow();
+  void Hide();
+  void HideNoEvent();
+  void SetActive(bool isActive);
+  void OpenNextPanelWithoutHideEvent();
+  void HideEvent();
+  void ShowNextQueuePanel();
+  void SetTweenAnimation();
+  void SetAnimatorAnimation();
+  void ShowAdditive() {}
+  void TweenSlideShow() {}
+  void TweenSlideHide() {}
+
+  // The steps the operations above are made of.
+  void TweenSizeShow();
+  engine::Routine ETweeSizeShow();
+  void TweenFadeShow();
+  void AnimatorShow();
+  void TweenSizeHide();
+  void TweenFadeHide();
+  void AnimatorHide();
+  void HoldPanelTimer();
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  engine::CanvasGroup* EnsureCanvasGroup();
+  // Completes and removes every tween on the `tween` rectangle (not the fades on the group).
+  void StopTweens();
+  void ActivateParents();
+};

@@ -1,0 +1,140 @@
+#include "tools/levelgen/Course.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace levelgen {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Vector3 RightOf(float yawDegrees) { return Heading(yawDegrees + 90); }
+
+// One cubic curve as the turtle planned it, with the arm its ends would like to have. An arc
+// needs its arm to stay round; a straight (or a climb, straight seen from above) stays straight
+// with any arm up to `maxArm`, so it gives way to the arc beside it.
+struct Segment {
+  Vector3 end;
+  float endYaw;
+  float arm;
+  bool flexible;
+  float maxArm;
+};
+
+}  // namespace
+
+Vector3 Heading(float yawDegrees) {
+  float r = yawDegrees * kPi / 180.0f;
+  return Vector3(std::sin(r), 0, std::cos(r));
+}
+
+Vector3 CurvePoint(const CourseNode& a, const CourseNode& b, float t) {
+  Vector3 p0 = a.position, p1 = a.direction, p2 = 2.0f * b.position - b.direction, p3 = b.position;
+  float s = 1 - t;
+  return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
+}
+
+float CurveLength(const CourseNode& a, const CourseNode& b) {
+  float length = 0;
+  Vector3 previous = a.position;
+  for (int i = 1; i <= 200; ++i) {
+    Vector3 p = CurvePoint(a, b, static_cast<float>(i) / 200.0f);
+    length += glm::distance(previous, p);
+    previous = p;
+  }
+  return length;
+}
+
+Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, float gap, float firstArm) {
+  Course course;
+  Vector3 p = start;
+  float yaw = 0;
+  // The game's start node sits at z = 0 below the first node: that much spline comes first.
+  course.length = start.z;
+  for (size_t pi = 0; pi < specs.size(); ++pi) {
+    const PieceSpec& spec = specs[pi];
+    // Two pieces of a kind in a row would be one piece: the connectors assume the kinds alternate.
+    if (pi > 0 && spec.narrow == specs[pi - 1].narrow)
+      throw std::invalid_argument("pieces " + std::to_string(pi) + " and " + std::to_string(pi + 1) + " are both " +
+                                  (spec.narrow ? "narrow" : "wide"));
+    if (pi > 0) {
+      // The gap: straight and level, bridged by a connector at its wide end.
+      Vector3 next = p + Heading(yaw) * gap;
+      if (spec.narrow)
+        course.connectors.push_back({p, yaw});
+      else
+        course.connectors.push_back({next, yaw + 180});
+      p = next;
+      course.length += gap;
+    }
+    Piece piece;
+    piece.narrow = spec.narrow;
+    piece.yaw = yaw;
+    piece.startDistance = course.length;
+    const Vector3 pieceStart = p;
+    const float pieceYaw = yaw;
+    std::vector<Segment> segments;
+    for (const Move& m : spec.moves) {
+      switch (m.kind) {
+        case Move::Straight:
+          // Arms along a straight keep it straight at any length up to half of it.
+          segments.push_back({p + Heading(yaw) * m.a, yaw, m.a / 2, true, m.a * 0.9f});
+          break;
+        case Move::Climb:
+          // Level at both ends: an S in height, steepest (1.5 × rise / length) half way.
+          segments.push_back({p + Heading(yaw) * m.a + Vector3(0, m.b, 0), yaw, m.a / 3, true, m.a / 2});
+          break;
+        case Move::Right:
+        case Move::Left: {
+          // Arcs in parts of at most 45 degrees, each a cubic with the usual circle arms.
+          int parts = std::max(1, static_cast<int>(std::ceil(m.a / 45.0f - 1e-4f)));
+          float step = m.a / static_cast<float>(parts);
+          float arm = 4.0f / 3.0f * std::tan(step * kPi / 180.0f / 4.0f) * m.b;
+          float sign = m.kind == Move::Right ? 1.0f : -1.0f;
+          Vector3 centre = p + RightOf(yaw) * (sign * m.b);
+          float y = yaw;
+          for (int i = 0; i < parts; ++i) {
+            y += sign * step;
+            Vector3 pos = centre - RightOf(y) * (sign * m.b);
+            pos.y = p.y;
+            segments.push_back({pos, y, arm, false, arm});
+          }
+          break;
+        }
+      }
+      p = segments.back().end;
+      yaw = segments.back().endYaw;
+    }
+    // Nodes: the piece's start, then each segment's end. A node has one arm for both of its
+    // curves: what an arc beside it needs (within what a straight beside it allows), else the
+    // shorter of what the straights ask for.
+    std::vector<Vector3> positions{pieceStart};
+    std::vector<float> yaws{pieceYaw};
+    for (const Segment& s : segments) {
+      positions.push_back(s.end);
+      yaws.push_back(s.endYaw);
+    }
+    for (size_t i = 0; i < positions.size(); ++i) {
+      std::vector<const Segment*> sides;
+      if (i > 0) sides.push_back(&segments[i - 1]);
+      if (i < segments.size()) sides.push_back(&segments[i]);
+      float wanted = 1e9f, wantedByArcs = 1e9f, allowed = 1e9f;
+      for (const Segment* side : sides) {
+        wanted = std::min(wanted, side->arm);
+        allowed = std::min(allowed, side->maxArm);
+        if (!side->flexible) wantedByArcs = std::min(wantedByArcs, side->arm);
+      }
+      float arm = wantedByArcs < 1e9f ? std::min(wantedByArcs, allowed) : wanted;
+      if (pi == 0 && i == 0) arm = firstArm;
+      piece.nodes.push_back({positions[i], positions[i] + Heading(yaws[i]) * arm});
+    }
+    for (size_t i = 0; i + 1 < piece.nodes.size(); ++i) piece.length += CurveLength(piece.nodes[i], piece.nodes[i + 1]);
+    course.length += piece.length;
+    course.pieces.push_back(piece);
+  }
+  return course;
+}
+
+}  // namespace levelgen

@@ -1,0 +1,47 @@
+// The whole of location 12 played headless by the autopilot, from the level's load to its win
+// screen: simulated seconds per wall second (the headless loop runs as fast as it can).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/data/DataValue.h"
+
+namespace {
+
+void BM_PlayLocation12(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / "serpent-bench-play";
+  double sim = 0, wall = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> args = {"serpent", "--headless", "--autoplay", "--level", "12", "--play-levels", "1",
+                                     "--save-dir", (dir / "save").string(), "--report", (dir / "r.json").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    engine::Log::SetQuiet(true);
+    auto t0 = std::chrono::steady_clock::now();
+    int status = GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (status != 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    std::ifstream in(dir / "r.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    sim += engine::DataValue::Parse(ss.str(), "r.json")["simSeconds"].AsNumber();
+  }
+  state.counters["simSeconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
+  state.counters["simPerWall"] = sim / wall;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PlayLocation12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

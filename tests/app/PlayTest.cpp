@@ -1,0 +1,85 @@
+// The game played end to end, headless, through the same input path as a person.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/data/DataValue.h"
+#include "tests/support/EngineFixture.h"
+
+using engine::DataValue;
+
+namespace {
+
+class PlayTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+  int Run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"serpent", "--headless", "--save-dir", Path("save"), "--report", Path("r.json")};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    return GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
+  }
+  DataValue Report() const {
+    std::ifstream in(Path("r.json"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return DataValue::Parse(ss.str(), "r.json");
+  }
+};
+
+TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) {
+  ASSERT_EQ(Run({"--autoplay", "--play-levels", "13"}), 0);
+  DataValue r = Report();
+  DataValue results = r["results"];
+  ASSERT_EQ(results.size(), 13u);
+  double coins = 0;
+  for (size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    DataValue e = results[i];
+    EXPECT_EQ(e["levelIndex"].AsInt(), static_cast<int>(i));
+    EXPECT_EQ(e["result"].AsString(), "win");
+    // The win screen pays levelMoney (10) for every segment left.
+    EXPECT_DOUBLE_EQ(e["coinsWon"].AsNumber(), 10.0 * e["segments"].AsNumber());
+    EXPECT_LE(e["segments"].AsNumber(), e["levelMaxSegments"].AsNumber());
+    coins += e["coinsWon"].AsNumber();
+  }
+  // A saved index of 12 wraps to 12 / 2 - 1: the thirteenth level is the sixth location.
+  EXPECT_EQ(results[12]["levelIndex"].AsInt(), 5);
+  coins += results[12]["coinsWon"].AsNumber();
+  EXPECT_NEAR(r["store"]["playerMoney"].AsNumber(), coins, 1e-3);
+}
+
+TEST_F(PlayTest, PlayLevelsStopsOnceTheResultScreenIsUpAndTheCoinsArePaid) {
+  ASSERT_EQ(Run({"--autoplay", "--play-levels", "1"}), 0);
+  DataValue r = Report();
+  ASSERT_EQ(r["results"].size(), 1u);
+  DataValue e = r["results"][0];
+  EXPECT_EQ(e["result"].AsString(), "win");
+  EXPECT_GT(e["coinsWon"].AsNumber(), 0);
+  EXPECT_NEAR(r["store"]["playerMoney"].AsNumber(), e["coinsWon"].AsNumber(), 1e-3);
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 1);
+  EXPECT_EQ(r["state"].AsString(), "GameOver");
+  // Stopped at the win screen: no next level was asked for.
+  int loads = 0;
+  for (size_t i = 0; i < r["events"].size(); ++i) loads += r["events"][i]["name"].AsString() == "OnNewSceneLoaded";
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(PlayTest, ASnakeNeverThinnedLosesTheThirdLocation) {
+  std::ofstream(Path("in.txt")) << "# tap to play, then never touch again\n0.5 tap\n";
+  ASSERT_EQ(Run({"--level", "3", "--input", Path("in.txt"), "--play-levels", "1", "--seconds", "200"}), 0);
+  DataValue r = Report();
+  ASSERT_EQ(r["results"].size(), 1u);
+  EXPECT_EQ(r["results"][0]["result"].AsString(), "lose");
+  EXPECT_EQ(r["results"][0]["levelIndex"].AsInt(), 2);
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 2);  // unchanged by a loss
+  EXPECT_LT(r["simSeconds"].AsNumber(), 199.0);             // stopped at the lose screen, not by the limit
+}
+
+}  // namespace

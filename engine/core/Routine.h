@@ -92,7 +92,7 @@ class RoutineHandle {
 
 namespace detail {
 struct SimpleWait {
-  WaitSpec spec;
+  WaitSpec wanted;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}

@@ -181,20 +181,20 @@ void SimpleWait::await_suspend(Routine::Handle h) {
   WaitSpec& w = h.promise().wait;
   unsigned gen = w.generation + 1;
   TimeState& t = Time::State();
-  WaitSpec next = spec;
+  WaitSpec next = wanted;
   next.setFrame = t.frameCount;
   next.generation = gen;
-  if (next.kind == WaitKind::GameSeconds) next.until = t.gameTime + spec.until;
-  if (next.kind == WaitKind::RealSeconds) next.until = t.realTime + spec.until;
+  if (next.kind == WaitKind::GameSeconds) next.until = t.gameTime + wanted.until;
+  if (next.kind == WaitKind::RealSeconds) next.until = t.realTime + wanted.until;
   w = std::move(next);
 }
 }  // namespace detail
 
 static detail::SimpleWait MakeWait(WaitKind k, double v = 0, std::function<bool()> f = {}) {
   detail::SimpleWait w;
-  w.spec.kind = k;
-  w.spec.until = v;
-  w.spec.done = std::move(f);
+  w.wanted.kind = k;
+  w.wanted.until = v;
+  w.wanted.done = std::move(f);
   return w;
 }
 

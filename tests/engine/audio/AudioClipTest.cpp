@@ -89,7 +89,7 @@ class AudioClipTest : public testsupport::EngineFixture {
 TEST_F(AudioClipTest, ReadsTheWavVariantsWePlay) {
   struct Case {
     const char* name;
-    WavSpec spec;
+    WavSpec format;
     int channels, rate, frames;
     std::vector<int16_t> data;
   } cases[] = {
@@ -104,7 +104,7 @@ TEST_F(AudioClipTest, ReadsTheWavVariantsWePlay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    auto clip = AudioClip::TryLoad(Write(std::string(c.name) + ".wav", MakeWav(c.spec)), error);
+    auto clip = AudioClip::TryLoad(Write(std::string(c.name) + ".wav", MakeWav(c.format)), error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels(), c.channels);
     EXPECT_EQ(clip->frequency(), c.rate);

@@ -56,12 +56,7 @@ void LineRenderer::CollectDraws(const RenderContext& context, std::vector<DrawIt
   // TransformZ: the ribbon's face looks back along the object's forward.
   Vector3 facing = alignment == LineAlignment::TransformZ ? -transform()->forward() : Vector3(0);
   LineGeometry::BuildRibbon(pts, widths, colors, context.cameraPosition, facing, *mesh_);
-  DrawItem d;
-  d.mesh = mesh_.get();
-  d.material = DrawMaterial();
-  d.receiveShadows = receiveShadows;
-  d.queue = d.material->renderQueue();
-  out.push_back(d);
+  out.push_back(MakeDraw(mesh_.get()));
 }
 
 

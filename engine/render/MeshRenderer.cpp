@@ -19,12 +19,8 @@ void MeshRenderer::CollectDraws(const RenderContext& context, std::vector<DrawIt
   if (context.shadowPass ? shadowCastingMode == ShadowCastingMode::Off
                          : shadowCastingMode == ShadowCastingMode::ShadowsOnly)
     return;
-  DrawItem d;
-  d.mesh = mf->sharedMesh().get();
-  d.material = DrawMaterial();
+  DrawItem d = MakeDraw(mf->sharedMesh().get());
   d.objectToWorld = transform()->localToWorldMatrix();
-  d.receiveShadows = receiveShadows;
-  d.queue = d.material->renderQueue();
   out.push_back(d);
 }
 

@@ -54,11 +54,8 @@ void ParticleSystemRenderer::CollectDraws(const RenderContext& context, std::vec
   }
   m.RecalculateBounds();
   m.MarkChanged();
-  DrawItem d;
-  d.mesh = mesh_.get();
-  d.material = DrawMaterial();
-  d.receiveShadows = false;
-  d.queue = d.material->renderQueue();
+  DrawItem d = MakeDraw(mesh_.get());
+  d.receiveShadows = false;  // particles are lit flat
   out.push_back(d);
 }
 

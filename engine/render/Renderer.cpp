@@ -67,4 +67,13 @@ SERPENT_REGISTER(Renderer) {
   type.Field("sortingOrder", &Renderer::sortingOrder);
 }
 
+DrawItem Renderer::MakeDraw(const Mesh* mesh) const {
+  DrawItem d;
+  d.mesh = mesh;
+  d.material = DrawMaterial();
+  d.receiveShadows = receiveShadows;
+  d.queue = d.material->renderQueue();
+  return d;
+}
+
 }  // namespace engine

@@ -57,6 +57,9 @@ class Renderer : public Component {
   // The material to draw with: the shared one, or the magenta error material when it is
   // missing or its shader failed.
   const Material* DrawMaterial() const;
+  // A draw of `mesh` with this renderer's material, queue and shadow-receiving setting (identity
+  // placement: world-space geometry, or set objectToWorld after).
+  DrawItem MakeDraw(const Mesh* mesh) const;
 
   // A box transformed by a matrix, as a world-axis box around the result.
   static Bounds TransformBounds(const Bounds& local, const Matrix4& m);

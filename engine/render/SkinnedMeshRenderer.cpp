@@ -83,11 +83,7 @@ void SkinnedMeshRenderer::CollectDraws(const RenderContext& context, std::vector
   if (context.shadowPass ? shadowCastingMode == ShadowCastingMode::Off
                          : shadowCastingMode == ShadowCastingMode::ShadowsOnly)
     return;
-  DrawItem d;
-  d.mesh = sharedMesh_.get();
-  d.material = DrawMaterial();
-  d.receiveShadows = receiveShadows;
-  d.queue = d.material->renderQueue();
+  DrawItem d = MakeDraw(sharedMesh_.get());
   d.objectToWorld = transform()->localToWorldMatrix();
   if (Skinned()) {
     const auto& skin = ComputeSkinMatrices();

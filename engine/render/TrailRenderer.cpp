@@ -59,12 +59,7 @@ void TrailRenderer::CollectDraws(const RenderContext& context, std::vector<DrawI
   if (emitting) add(transform()->position(), now);  // the ribbon reaches the object itself
   if (pts.size() < 2) return;
   LineGeometry::BuildRibbon(pts, widths, colors, context.cameraPosition, Vector3(0), *mesh_);
-  DrawItem d;
-  d.mesh = mesh_.get();
-  d.material = DrawMaterial();
-  d.receiveShadows = receiveShadows;
-  d.queue = d.material->renderQueue();
-  out.push_back(d);
+  out.push_back(MakeDraw(mesh_.get()));
 }
 
 

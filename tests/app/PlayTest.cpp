@@ -34,7 +34,8 @@ class PlayTest : public ::testing::Test {
 };
 
 TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) {
-  ASSERT_EQ(Run({"--autoplay", "--play-levels", "13"}), 0);
+  // A stuck snake must not hold the suite for an hour: the run stops at 30 simulated minutes.
+  ASSERT_EQ(Run({"--autoplay", "--play-levels", "13", "--seconds", "1800"}), 0);
   DataValue r = Report();
   DataValue results = r["results"];
   ASSERT_EQ(results.size(), 13u);
@@ -56,7 +57,7 @@ TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) 
 }
 
 TEST_F(PlayTest, PlayLevelsStopsOnceTheResultScreenIsUpAndTheCoinsArePaid) {
-  ASSERT_EQ(Run({"--autoplay", "--play-levels", "1"}), 0);
+  ASSERT_EQ(Run({"--autoplay", "--play-levels", "1", "--seconds", "300"}), 0);
   DataValue r = Report();
   ASSERT_EQ(r["results"].size(), 1u);
   DataValue e = r["results"][0];

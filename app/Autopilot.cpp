@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ScreenButtons.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
@@ -12,6 +13,8 @@
 #include "game/level/LevelPrefab.h"
 #include "game/snake/SnakeController.h"
 #include "game/track/Spline.h"
+#include "game/world/DeathObstacle.h"
+#include "game/world/Obstacle.h"
 
 namespace {
 engine::InputSystem& Input() { return engine::Runtime::Current()->Module<engine::InputSystem>(); }
@@ -32,18 +35,45 @@ bool Autopilot::NarrowAhead() const {
   LevelPrefab* level = LevelPrefab::get.Get();
   Spline* spline = level ? level->m_spline.Get() : nullptr;
   if (!snake || !spline || spline->Length <= 0) return false;
-  // From a little behind the head (the body is still in there) to a little ahead of it.
+  // From behind the head (the body is still in there) to a little ahead of it.
   float speed = snake->maxVelocity * 1.3f;
-  float from = std::max(0.0f, snake->curDistanceInCurv - 1.5f);
+  float from = std::max(0.0f, snake->curDistanceInCurv - narrowBehind);
   float to = std::min(spline->Length, snake->curDistanceInCurv + speed * lookAheadSeconds + 1.0f);
+  // Only the road counts: fans' wind, bridges and whatever else stands over it are looked through.
+  const int road = engine::Layers::GetMask({"Track"});
   for (float d = from; d <= to; d += 0.5f) {
     engine::Vector3 p = spline->transform()->TransformPoint(spline->GetSampleAtDistance(d).location);
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(p + engine::Vector3(0, 3, 0), {0, -1, 0}, hit, 8.0f) && hit.collider &&
-        hit.collider->gameObject()->CompareTag("Narrow"))
+    if (engine::Physics::Raycast(p + engine::Vector3(0, 3, 0), {0, -1, 0}, hit, 8.0f, road,
+                                 engine::QueryTriggerInteraction::Ignore) &&
+        hit.collider && hit.collider->gameObject()->CompareTag("Narrow"))
       return true;
   }
   return false;
+}
+
+bool Autopilot::Within(const std::vector<float>& at, float from, float to) {
+  return std::any_of(at.begin(), at.end(), [&](float d) { return d >= from && d <= to; });
+}
+
+void Autopilot::Look(LevelPrefab* level) {
+  seen_ = {};
+  Spline* spline = level ? level->m_spline.Get() : nullptr;
+  if (!spline || spline->Length <= 0) return;  // looked at again once the main spline is built
+  seenLevel_ = level;
+  // Distance along the main spline of the nearest point to an object.
+  auto along = [&](engine::SceneObject* o) {
+    CurveSample s = spline->GetProjectionSample(spline->transform()->InverseTransformPoint(o->transform().position()));
+    float before = 0;
+    for (const auto& c : spline->GetCurves()) {
+      if (c.get() == s.curve) break;
+      before += c->Length;
+    }
+    return before + s.distanceInCurve;
+  };
+  for (Obstacle* o : engine::FindObjectsOfType<Obstacle>())
+    if (o->obstacleType == Obstacle::EObstacleType::Wall) seen_.walls.push_back(along(o->gameObject()));
+  for (DeathObstacle* o : engine::FindObjectsOfType<DeathObstacle>()) seen_.saws.push_back(along(o->gameObject()));
 }
 
 void Autopilot::OnInput() {
@@ -74,7 +104,14 @@ void Autopilot::OnInput() {
     if (holding_) Release();
     return;
   }
-  bool want = NarrowAhead();
+  // The location's walls and saws, once its main spline is built and play has begun.
+  LevelPrefab* level = LevelPrefab::get.Get();
+  if (level && seenLevel_.Get() != level) Look(level);
+  SnakeController* snake = SnakeController::get.Get();
+  float d = snake ? snake->curDistanceInCurv : 0;
+  bool want = NarrowAhead() || Within(seen_.saws, d - sawAfter, d + sawBefore);
+  // A wall ahead wins: the snake must strike it fat.
+  if (Within(seen_.walls, d - 0.5f, d + wallBefore)) want = false;
   if (want && !holding_) {
     // The touch area lies under every screen: the middle of the window is on it.
     auto* rs = engine::RenderSystem::Current();

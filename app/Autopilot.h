@@ -1,11 +1,16 @@
 // Plays the game through the same input path as a person: it taps the tap-to-play control,
-// holds the touch area to thin the snake where the track ahead is narrow and lets go before
-// walls (a fat snake smashes them), and taps the next-level or restart control when a result
-// screen offers it.
+// holds the touch area to thin the snake where the track ahead is narrow or a saw stands beside
+// it, lets go before walls (a fat snake smashes them) even when a thin stretch has only just
+// ended, and taps the next-level or restart control when a result screen offers it.
 #pragma once
 
+#include <vector>
+
+#include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Math.h"
+
+class LevelPrefab;
 
 class Autopilot : public engine::FrameHook {
  public:
@@ -18,12 +23,29 @@ class Autopilot : public engine::FrameHook {
 
   // Seconds of track looked ahead of the head, at the snake's top speed.
   float lookAheadSeconds = 0.45f;
+  // Metres of track behind the head still looked at: the snake stays thin until its head is this
+  // far out of a narrow piece (its body is still in there).
+  float narrowBehind = 1.5f;
+  // Metres along the track around a saw over which the snake is kept thin: before it, after it.
+  float sawBefore = 3.0f, sawAfter = 1.0f;
+  // Metres before a wall from which the snake is kept fat, whatever else the track asks for.
+  float wallBefore = 2.0f;
 
  private:
+  // What the pilot has seen of the location: where along the main spline its walls and saws lie.
+  struct Sighting {
+    std::vector<float> walls, saws;  // m along the main spline
+  };
+
   bool NarrowAhead() const;
+  // True when a sighting lies within [from, to] m along the main spline.
+  static bool Within(const std::vector<float>& at, float from, float to);
+  void Look(LevelPrefab* level);
   void Press(engine::Vector2 at);
   void Release();
 
+  Sighting seen_;
+  engine::Ref<LevelPrefab> seenLevel_;
   bool holding_ = false;
   bool tapping_ = false;      // a tap's press went down last frame
   engine::Vector2 pointer_{0, 0};

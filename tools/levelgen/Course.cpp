@@ -16,6 +16,7 @@ Vector3 RightOf(float yawDegrees) { return Heading(yawDegrees + 90); }
 // needs its arm to stay round; a straight (or a climb, straight seen from above) stays straight
 // with any arm up to `maxArm`, so it gives way to the arc beside it.
 struct Segment {
+  Move::Kind kind;
   Vector3 end;
   float endYaw;
   float arm;
@@ -23,7 +24,61 @@ struct Segment {
   float maxArm;
 };
 
+// A curve measured as the game measures it: a polyline of 30 steps.
+float GameCurveLength(const CourseNode& a, const CourseNode& b) {
+  float length = 0;
+  Vector3 previous = a.position;
+  for (int k = 1; k <= 30; ++k) {
+    Vector3 q = CurvePoint(a, b, static_cast<float>(k) / 30.0f);
+    length += glm::distance(previous, q);
+    previous = q;
+  }
+  return length;
+}
+
+// Where each piece's nodes lie along the main spline as the game builds it from the pieces: a
+// start node at z = 0 leaving backwards, then every piece's nodes in order, each node's arm cut
+// to 0.99 of the distance from the node before it when that is shorter.
+void MeasureMainSpline(Course& course) {
+  if (course.pieces.empty()) return;
+  const CourseNode& first = course.pieces.front().nodes.front();
+  CourseNode previous{Vector3(first.position.x, first.position.y, 0),
+                      Vector3(first.direction.x, first.direction.y, -1)};
+  bool havePrevious = false;
+  float distance = 0;
+  for (Piece& piece : course.pieces) {
+    piece.mainAtNode.clear();
+    for (const CourseNode& source : piece.nodes) {
+      CourseNode node = source;
+      if (havePrevious) {
+        float gap = glm::distance(previous.position, node.position);
+        Vector3 arm = node.direction - node.position;
+        if (gap < glm::length(arm)) node.direction = node.position + glm::normalize(arm) * gap * 0.99f;
+      }
+      // The start node comes before the first node but is added after the cuts: no cut there.
+      distance += GameCurveLength(previous, node);
+      piece.mainAtNode.push_back(distance);
+      previous = node;
+      havePrevious = true;
+    }
+    piece.startDistance = piece.mainAtNode.front();
+  }
+  course.length = distance;
+}
+
 }  // namespace
+
+float MainDistance(const Piece& piece, float s) {
+  s = std::clamp(s, 0.0f, piece.length);
+  for (size_t i = 0; i < piece.stretches.size(); ++i) {
+    const Stretch& st = piece.stretches[i];
+    if (s <= st.to || i + 1 == piece.stretches.size()) {
+      float f = st.to > st.from ? (s - st.from) / (st.to - st.from) : 0;
+      return piece.mainAtNode[i] + f * (piece.mainAtNode[i + 1] - piece.mainAtNode[i]);
+    }
+  }
+  return piece.startDistance;
+}
 
 Vector3 Heading(float yawDegrees) {
   float r = yawDegrees * kPi / 180.0f;
@@ -34,6 +89,31 @@ Vector3 CurvePoint(const CourseNode& a, const CourseNode& b, float t) {
   Vector3 p0 = a.position, p1 = a.direction, p2 = 2.0f * b.position - b.direction, p3 = b.position;
   float s = 1 - t;
   return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
+}
+
+PiecePoint PointAlong(const Piece& piece, float s) {
+  s = std::clamp(s, 0.0f, piece.length);
+  size_t i = 0;
+  while (i + 1 < piece.stretches.size() && s > piece.stretches[i].to) ++i;
+  const CourseNode& a = piece.nodes[i];
+  const CourseNode& b = piece.nodes[i + 1];
+  // Walk the curve in fine steps until its length reaches s.
+  float left = s - piece.stretches[i].from;
+  Vector3 previous = a.position;
+  float t = 1;
+  for (int k = 1; k <= 400; ++k) {
+    float tk = static_cast<float>(k) / 400.0f;
+    Vector3 q = CurvePoint(a, b, tk);
+    float step = glm::distance(previous, q);
+    if (step >= left) {
+      t = tk - (step > 0 ? (step - left) / step : 0) / 400.0f;
+      break;
+    }
+    left -= step;
+    previous = q;
+  }
+  Vector3 ahead = CurvePoint(a, b, std::min(1.0f, t + 0.01f)) - CurvePoint(a, b, std::max(0.0f, t - 0.01f));
+  return {CurvePoint(a, b, t), std::atan2(ahead.x, ahead.z) * 180.0f / kPi};
 }
 
 float CurveLength(const CourseNode& a, const CourseNode& b) {
@@ -51,8 +131,6 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
   Course course;
   Vector3 p = start;
   float yaw = 0;
-  // The game's start node sits at z = 0 below the first node: that much spline comes first.
-  course.length = start.z;
   for (size_t pi = 0; pi < specs.size(); ++pi) {
     const PieceSpec& spec = specs[pi];
     // Two pieces of a kind in a row would be one piece: the connectors assume the kinds alternate.
@@ -67,12 +145,10 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
       else
         course.connectors.push_back({next, yaw + 180});
       p = next;
-      course.length += gap;
     }
     Piece piece;
     piece.narrow = spec.narrow;
     piece.yaw = yaw;
-    piece.startDistance = course.length;
     const Vector3 pieceStart = p;
     const float pieceYaw = yaw;
     std::vector<Segment> segments;
@@ -80,11 +156,11 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
       switch (m.kind) {
         case Move::Straight:
           // Arms along a straight keep it straight at any length up to half of it.
-          segments.push_back({p + Heading(yaw) * m.a, yaw, m.a / 2, true, m.a * 0.9f});
+          segments.push_back({m.kind, p + Heading(yaw) * m.a, yaw, m.a / 2, true, m.a * 0.9f});
           break;
         case Move::Climb:
           // Level at both ends: an S in height, steepest (1.5 × rise / length) half way.
-          segments.push_back({p + Heading(yaw) * m.a + Vector3(0, m.b, 0), yaw, m.a / 3, true, m.a / 2});
+          segments.push_back({m.kind, p + Heading(yaw) * m.a + Vector3(0, m.b, 0), yaw, m.a / 3, true, m.a / 2});
           break;
         case Move::Right:
         case Move::Left: {
@@ -99,7 +175,7 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
             y += sign * step;
             Vector3 pos = centre - RightOf(y) * (sign * m.b);
             pos.y = p.y;
-            segments.push_back({pos, y, arm, false, arm});
+            segments.push_back({m.kind, pos, y, arm, false, arm});
           }
           break;
         }
@@ -130,10 +206,14 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
       if (pi == 0 && i == 0) arm = firstArm;
       piece.nodes.push_back({positions[i], positions[i] + Heading(yaws[i]) * arm});
     }
-    for (size_t i = 0; i + 1 < piece.nodes.size(); ++i) piece.length += CurveLength(piece.nodes[i], piece.nodes[i + 1]);
-    course.length += piece.length;
+    for (size_t i = 0; i + 1 < piece.nodes.size(); ++i) {
+      float from = piece.length;
+      piece.length += CurveLength(piece.nodes[i], piece.nodes[i + 1]);
+      piece.stretches.push_back({segments[i].kind, from, piece.length});
+    }
     course.pieces.push_back(piece);
   }
+  MeasureMainSpline(course);
   return course;
 }
 

@@ -38,12 +38,21 @@ struct CourseNode {
   Vector3 direction;
 };
 
+// One curve of a piece (between two of its nodes): the move that laid it and where it lies
+// along the piece (m).
+struct Stretch {
+  Move::Kind kind;
+  float from, to;
+};
+
 struct Piece {
   bool narrow = false;
   std::vector<CourseNode> nodes;  // world space
+  std::vector<Stretch> stretches; // one per curve, in order
   float yaw = 0;                  // heading at the first node, degrees (0: +z, 90: +x)
   float length = 0;               // m along its curves
   float startDistance = 0;        // m along the main spline (start curve included)
+  std::vector<float> mainAtNode;  // m along the main spline at each node
 };
 
 // A connector sits at the wide end of a gap, turned to face the narrow end.
@@ -55,7 +64,7 @@ struct Connector {
 struct Course {
   std::vector<Piece> pieces;
   std::vector<Connector> connectors;
-  float length = 0;  // m, the whole main spline as the game builds it, approximately
+  float length = 0;  // m, the whole main spline as the game builds and measures it
 };
 
 // Heading of a yaw angle in degrees: 0 is +z, 90 is +x.
@@ -63,6 +72,15 @@ Vector3 Heading(float yawDegrees);
 // Lays the pieces (wide and narrow by turns) from `start` heading +z; `gap` is the connector length between a wide and a
 // narrow piece (m), `firstArm` the arm of the very first node (m).
 Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, float gap, float firstArm);
+// A point `s` metres along a piece (clamped to it): on its spline, and the heading there in
+// degrees (0: +z, 90: +x).
+struct PiecePoint {
+  Vector3 position;
+  float yaw;
+};
+PiecePoint PointAlong(const Piece& piece, float s);
+// Where the point `s` metres along a piece lies along the main spline (m).
+float MainDistance(const Piece& piece, float s);
 // Point on the cubic curve between two nodes, t in [0, 1].
 Vector3 CurvePoint(const CourseNode& a, const CourseNode& b, float t);
 // Length of that curve, by fine sampling.

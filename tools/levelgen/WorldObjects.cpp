@@ -1,0 +1,261 @@
+#include "tools/levelgen/WorldObjects.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+namespace levelgen {
+
+namespace {
+
+// What the generator knows of each world template: its file, its extra turn about y (degrees,
+// on top of the track's heading), its half extents across and along the track (m), and whether
+// it may stand on a narrow piece.
+struct Kind {
+  const char* name;
+  const char* plural;
+  const char* file;
+  float turn;
+  float halfAcross;
+  float halfAlong;
+  bool onNarrow;
+  const char* fractureObject;  // the child whose fracture seed each copy varies, or null
+};
+
+const Kind& KindOf(Thing t) {
+  static const std::map<Thing, Kind> kinds = {
+      {Thing::Wall, {"wall", "walls", "world/Wall.template.json", 0, 2.0f, 0.18f, false, "Bricks"}},
+      {Thing::Bridge, {"bridge", "bridges", "world/Bridge.template.json", 0, 2.2f, 0.5f, false, "Deck"}},
+      {Thing::Saw, {"saw", "saws", "world/DeathObstacle.template.json", 0, 0.45f, 0.55f, false, nullptr}},
+      // Turned so that the row of spears runs along the road's edge.
+      {Thing::Spears, {"spear trap", "spear traps", "world/SpearTrap.template.json", 90, 0.3f, 0.6f, false, nullptr}},
+      {Thing::Fan, {"fan", "fans", "world/Fan.template.json", 0, 0.2f, 0.2f, true, nullptr}},
+      {Thing::Boost, {"boost ring", "boost rings", "world/BoostCylinder.template.json", 0, 1.0f, 0.3f, false, nullptr}},
+      {Thing::Barrel, {"barrel", "barrels", "world/ExplosiveBarrel.template.json", 0, 0.35f, 0.35f, true, nullptr}},
+      {Thing::Crate, {"crate", "crates", "world/Crate.template.json", 0, 0.4f, 0.4f, false, "Crate"}},
+      // Turned so that its two crates stand one behind the other.
+      {Thing::CrateStack,
+       {"crate stack", "crate stacks", "world/CrateStack.template.json", 90, 0.42f, 0.84f, false, nullptr}},
+      {Thing::Column, {"column", "columns", "world/Column.template.json", 0, 0.38f, 0.38f, false, "Shaft"}},
+      // Turned so that its planks run along the road.
+      {Thing::Fence, {"fence", "fences", "world/Fence.template.json", 90, 0.08f, 0.8f, false, nullptr}},
+  };
+  return kinds.at(t);
+}
+
+// The rules of a fair course, in metres along the main spline unless said otherwise.
+constexpr float kStartClear = 10;    // the snake gathers speed
+constexpr float kFinishClear = 3;    // the finish run
+constexpr float kSwellRoom = 5;      // from a saw to a wall: release and swell
+// From the end of a narrow piece to a wall: the body must be well out of the channel too, or
+// the stop at the wall piles it up behind the head and jams it there.
+constexpr float kChannelRoom = 12;
+// From a wall or a bridge to the next thin stretch: its heavy fragments lie about for two
+// seconds, and a thin snake that meets them gets stuck; a fat one ploughs through first.
+constexpr float kDebrisRoom = 8;
+constexpr float kSawThinHalf = 1.5f; // a saw asks for a thin snake this far either side of it
+constexpr float kWallSpacing = 6;    // walls apart: the snake stops at each and speeds up again
+constexpr float kFoodClear = 1.5f;   // walls, bridges and rings keep off the food
+// A barrel's blast (5 m) must not clear a wall or a bridge, nor scatter a fence's planks (3D).
+constexpr float kBlastClear = 6;
+constexpr float kSpearsAfterWall = 4;  // fragments and the knock-back throw the head about
+// The head's reach sideways from the road centre: a fat snake weaves to about 0.38 m with a
+// 0.45 m radius; a thin one stays within about 0.2 m with a 0.24 m radius.
+constexpr float kFatReach = 0.85f;
+constexpr float kThinReach = 0.45f;
+constexpr float kSpearsMargin = 0.3f;  // a spear trap stays this far beyond a fat head's reach
+// Fans stand off the road on its left: their wind blows along the road over it.
+constexpr float kFanPoleMin = 2.3f, kFanPoleMax = 2.6f;
+constexpr float kBesideMax = 2.8f;  // how far out a column beside the road may stand
+constexpr float kFanReachFrom = 0.5f, kFanReachTo = 4.3f;  // the wind's span right of the pole
+constexpr float kNarrowHalfWidth = 0.5f;  // the narrow channel, centre to a wall
+
+struct Fail {
+  std::string what;
+  [[noreturn]] void operator()(const std::string& rule) const { throw std::invalid_argument(what + ": " + rule); }
+};
+
+std::string Describe(const Placed& p) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s on piece %zu at %.1f m (lateral %.2f m)", KindOf(p.thing).name, p.piece + 1,
+                p.distance, p.lateral);
+  return buf;
+}
+
+bool OnClimb(const Piece& piece, float from, float to) {
+  for (const Stretch& s : piece.stretches)
+    if (s.kind == Move::Climb && s.to > from && s.from < to) return true;
+  return false;
+}
+
+std::string Num(float v) {
+  float r = std::round(v * 1000.0f) / 1000.0f;
+  if (r == 0) r = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", r);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road) {
+  if (puts.size() > course.pieces.size())
+    throw std::invalid_argument("world objects for " + std::to_string(puts.size()) + " pieces on a course of " +
+                                std::to_string(course.pieces.size()));
+  std::vector<Placed> out;
+  for (size_t pi = 0; pi < puts.size(); ++pi) {
+    const Piece& piece = course.pieces[pi];
+    for (const Put& put : puts[pi]) {
+      for (int i = 0; i < std::max(1, put.count); ++i) {
+        float s = (put.at < 0 ? piece.length + put.at : put.at) + static_cast<float>(i) * put.spacing;
+        if (s < 0 || s > piece.length) {
+          char buf[160];
+          std::snprintf(buf, sizeof buf, "%s at %.1f m of piece %zu, which is %.1f m long", KindOf(put.thing).name, s,
+                        pi + 1, piece.length);
+          throw std::invalid_argument(buf);
+        }
+        PiecePoint at = PointAlong(piece, s);
+        Vector3 right = Heading(at.yaw + 90);
+        Vector3 position = at.position + right * put.lateral + Vector3(0, road.surface, 0);
+        if (put.thing == Thing::Fence) position.y += road.curbHeight;
+        out.push_back({put.thing, pi, s, position, at.yaw, put.lateral, MainDistance(piece, s)});
+      }
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
+  return out;
+}
+
+void CheckPlacement(const Course& course, const std::vector<Placed>& placed, const Road& road, const FoodLine& food) {
+  const float roadHalf = road.halfWidth;
+  // Where the snake has to be thin: the narrow pieces and past the saws.
+  struct Thin {
+    float from, to, room;  // room: how far past its end a wall may first stand
+  };
+  std::vector<Thin> thin;
+  for (const Piece& p : course.pieces)
+    if (p.narrow) thin.push_back({p.startDistance, p.mainAtNode.back(), kChannelRoom});
+  for (const Placed& p : placed)
+    if (p.thing == Thing::Saw) thin.push_back({p.distance - kSawThinHalf, p.distance + kSawThinHalf, kSwellRoom});
+
+  for (const Placed& p : placed) {
+    const Kind& k = KindOf(p.thing);
+    const Piece& piece = course.pieces[p.piece];
+    const Fail fail{Describe(p)};
+    const float s = p.along;
+    const float lat = std::fabs(p.lateral);
+    if (p.distance < kStartClear) fail("too near the start");
+    if (p.distance > course.length - kFinishClear) fail("too near the finish");
+    if (piece.narrow && !k.onNarrow) fail("does not fit on a narrow piece");
+    // Objects turn only about y: on a climb they would stand askew in the slope.
+    if (p.thing != Thing::Fan && OnClimb(piece, s - k.halfAlong - 0.5f, s + k.halfAlong + 0.5f))
+      fail("stands on a climb");
+
+    switch (p.thing) {
+      case Thing::Wall:
+      case Thing::Bridge:
+      case Thing::Boost:
+        if (lat > 0.01f) fail("belongs across the middle of the road");
+        for (float f = food.first; f < course.length; f += food.step)
+          if (p.thing != Thing::Boost && std::fabs(f - p.distance) < kFoodClear) fail("hides a food item");
+        break;
+      case Thing::Fan:
+        if (p.lateral > -kFanPoleMin || p.lateral < -kFanPoleMax) fail("a fan stands just off the road's left edge");
+        if (p.lateral + kFanReachFrom > -0.5f || p.lateral + kFanReachTo < 0.5f) fail("its wind misses the road");
+        break;
+      case Thing::Saw:
+        // Avoidable: a thin snake on the centre line passes it, a weaving fat one may not.
+        if (lat - k.halfAcross < kThinReach) fail("a thin snake on the centre line cannot pass it");
+        if (lat + k.halfAcross > roadHalf) fail("does not fit on the road");
+        break;
+      case Thing::Spears:
+        // Deadly: clear of the fat snake's weave as well.
+        if (lat - k.halfAcross < kFatReach + kSpearsMargin) fail("a snake on the centre line would touch it");
+        if (lat + k.halfAcross > roadHalf) fail("does not fit on the road");
+        break;
+      case Thing::Fence:
+        if (lat - k.halfAcross < roadHalf || lat + k.halfAcross > roadHalf + road.curbWidth)
+          fail("belongs on the curb");
+        break;
+      case Thing::Column:
+        if (lat - k.halfAcross < roadHalf + road.curbWidth || lat > kBesideMax) fail("belongs just beside the road");
+        break;
+      default:
+        if (lat + k.halfAcross > (piece.narrow ? kNarrowHalfWidth : roadHalf)) fail("does not fit on the road");
+        break;
+    }
+
+    if (p.thing == Thing::Wall || p.thing == Thing::Bridge) {
+      for (const Thin& t : thin) {
+        if (p.distance > t.from - kDebrisRoom && p.distance <= t.from)
+          fail("too close before a stretch that asks for a thin snake (its debris)");
+        if (p.thing == Thing::Wall && p.distance > t.from && p.distance < t.to + t.room)
+          fail("too soon after a stretch that asks for a thin snake");
+      }
+    }
+    if (p.thing == Thing::Wall) {
+      for (const Placed& q : placed)
+        if (&q != &p && q.thing == Thing::Wall && std::fabs(q.distance - p.distance) < kWallSpacing)
+          fail("too close to another wall");
+    }
+    if (p.thing == Thing::Wall || p.thing == Thing::Bridge || p.thing == Thing::Fence) {
+      for (const Placed& q : placed)
+        if (q.thing == Thing::Barrel && glm::distance(q.position, p.position) < kBlastClear)
+          fail("within a barrel's blast");
+    }
+    if (p.thing == Thing::Spears) {
+      for (const Placed& q : placed)
+        if (q.thing == Thing::Wall && p.distance > q.distance - 1 && p.distance < q.distance + kSpearsAfterWall)
+          fail("too close after a wall");
+    }
+    // Nothing stands in another. Fans stand off the road; walls span it and so clash with
+    // anything beside them.
+    for (const Placed& q : placed) {
+      if (&q == &p || q.thing == Thing::Fan || p.thing == Thing::Fan) continue;
+      const Kind& kq = KindOf(q.thing);
+      bool along = std::fabs(q.distance - p.distance) < k.halfAlong + kq.halfAlong + 0.1f;
+      bool across = std::fabs(q.lateral - p.lateral) < k.halfAcross + kq.halfAcross + 0.05f;
+      if (along && across) fail(std::string("overlaps a ") + kq.name);
+    }
+  }
+}
+
+std::string WorldObjectsText(const std::vector<Placed>& placed) {
+  std::map<Thing, int> numbers;
+  std::string s = "    {\"name\": \"World objects\", \"children\": [\n";
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const Placed& p = placed[i];
+    const Kind& k = KindOf(p.thing);
+    int n = ++numbers[p.thing];
+    std::string name = std::string(k.name) + " " + std::to_string(n);
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    s += "      {\"template\": \"" + std::string(k.file) + "\", \"name\": \"" + name +
+         "\", \"transform\": {\"position\": [" + Num(p.position.x) + ", " + Num(p.position.y) + ", " +
+         Num(p.position.z) + "], \"rotation\": [0, " + Num(p.yaw + k.turn) + ", 0]}";
+    // Each copy of a prop breaks its own way.
+    if (k.fractureObject)
+      s += ",\n       \"overrides\": [{\"path\": \"" + std::string(k.fractureObject) +
+           "\", \"component\": \"MeshFracture\", \"fields\": {\"seed\": " + std::to_string(100 + 7 * i) + "}}]";
+    s += i + 1 < placed.size() ? "},\n" : "}\n";
+  }
+  return s + "    ]}";
+}
+
+std::string Summary(const std::vector<Placed>& placed) {
+  std::map<Thing, int> counts;
+  for (const Placed& p : placed) ++counts[p.thing];
+  std::string s;
+  for (auto [thing, n] : counts) {
+    if (!s.empty()) s += ", ";
+    s += std::to_string(n) + " " + (n == 1 ? KindOf(thing).name : KindOf(thing).plural);
+  }
+  return s.empty() ? "nothing" : s;
+}
+
+}  // namespace levelgen

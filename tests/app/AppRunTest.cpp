@@ -8,31 +8,15 @@
 #include "app/GameApp.h"
 #include "app/InputTimeline.h"
 #include "engine/data/DataValue.h"
+#include "tests/app/HeadlessRun.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::DataValue;
 
 namespace {
 
-class AppRunTest : public ::testing::Test {
+class AppRunTest : public HeadlessRun {
  protected:
-  testsupport::TempDir dir;
-  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
-
-  int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"serpent", "--headless", "--save-dir", Path("save"), "--report", Path("r.json")};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    AppOptions o = CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
-    return GameApp(o).Run();
-  }
-  DataValue Report() const {
-    std::ifstream in(Path("r.json"));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return DataValue::Parse(ss.str(), "r.json");
-  }
   std::vector<std::string> EventNames(const DataValue& r) const {
     std::vector<std::string> out;
     for (size_t i = 0; i < r["events"].size(); ++i) out.push_back(r["events"][i]["name"].AsString());

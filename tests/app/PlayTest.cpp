@@ -8,30 +8,14 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/data/DataValue.h"
+#include "tests/app/HeadlessRun.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::DataValue;
 
 namespace {
 
-class PlayTest : public ::testing::Test {
- protected:
-  testsupport::TempDir dir;
-  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
-  int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"serpent", "--headless", "--save-dir", Path("save"), "--report", Path("r.json")};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    return GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
-  }
-  DataValue Report() const {
-    std::ifstream in(Path("r.json"));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return DataValue::Parse(ss.str(), "r.json");
-  }
-};
+using PlayTest = HeadlessRun;
 
 TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) {
   // A stuck snake must not hold the suite for an hour: the run stops at 30 simulated minutes.

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "tests/app/HeadlessRun.h"
 #include "engine/data/DataValue.h"
 #include "tests/support/EngineFixture.h"
 
@@ -54,20 +55,12 @@ LocationObjects ReadLocation(int level) {
   return out;
 }
 
-class WallsTest : public ::testing::Test {
+class WallsTest : public HeadlessRun {
  protected:
-  testsupport::TempDir dir;
-  std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
-
   int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"serpent", "--headless", "--no-audio", "--save-dir", Path("save"), "--report",
-                                    Path("r.json")};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    return GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
+    args.insert(args.begin(), "--no-audio");
+    return HeadlessRun::Run(std::move(args));
   }
-  DataValue Report() const { return DataValue::Parse(ReadFile(Path("r.json")), "r.json"); }
   static int Count(const DataValue& r, const std::string& event) {
     int n = 0;
     for (size_t i = 0; i < r["events"].size(); ++i) n += r["events"][i]["name"].AsString() == event;

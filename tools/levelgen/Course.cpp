@@ -132,27 +132,27 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
   Vector3 p = start;
   float yaw = 0;
   for (size_t pi = 0; pi < specs.size(); ++pi) {
-    const PieceSpec& spec = specs[pi];
+    const PieceSpec& wanted = specs[pi];
     // Two pieces of a kind in a row would be one piece: the connectors assume the kinds alternate.
-    if (pi > 0 && spec.narrow == specs[pi - 1].narrow)
+    if (pi > 0 && wanted.narrow == specs[pi - 1].narrow)
       throw std::invalid_argument("pieces " + std::to_string(pi) + " and " + std::to_string(pi + 1) + " are both " +
-                                  (spec.narrow ? "narrow" : "wide"));
+                                  (wanted.narrow ? "narrow" : "wide"));
     if (pi > 0) {
       // The gap: straight and level, bridged by a connector at its wide end.
       Vector3 next = p + Heading(yaw) * gap;
-      if (spec.narrow)
+      if (wanted.narrow)
         course.connectors.push_back({p, yaw});
       else
         course.connectors.push_back({next, yaw + 180});
       p = next;
     }
     Piece piece;
-    piece.narrow = spec.narrow;
+    piece.narrow = wanted.narrow;
     piece.yaw = yaw;
     const Vector3 pieceStart = p;
     const float pieceYaw = yaw;
     std::vector<Segment> segments;
-    for (const Move& m : spec.moves) {
+    for (const Move& m : wanted.moves) {
       switch (m.kind) {
         case Move::Straight:
           // Arms along a straight keep it straight at any length up to half of it.

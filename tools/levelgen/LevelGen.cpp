@@ -356,7 +356,7 @@ std::string SceneryText(const Course& c, const Theme& theme, uint32_t seed) {
   return s + "    ]}";
 }
 
-std::string LocationText(const std::string& name, const LocationSpec& spec, const Course& c,
+std::string LocationText(const std::string& name, const LocationSpec& wanted, const Course& c,
                          const std::vector<Placed>& objects, uint32_t seed) {
   std::vector<std::string> children;
   children.push_back(FixedMeshText("Road_start", Vector3(0), 0, "levels/meshes/RoadStart.asset.json"));
@@ -371,9 +371,9 @@ std::string LocationText(const std::string& name, const LocationSpec& spec, cons
     children.push_back(PieceText(c.pieces[i], static_cast<int>(i + 1)));
   }
   if (!objects.empty()) children.push_back(WorldObjectsText(objects));
-  children.push_back(SceneryText(c, *spec.theme, seed));
+  children.push_back(SceneryText(c, *wanted.theme, seed));
   std::string s = "{\n  \"name\": " + Str(name) + ",\n  \"components\": [\n    {\"type\": \"Spline\"},\n"
-                  "    {\"type\": \"LevelPrefab\", \"levelPrefabData\": " + Str(spec.theme->set) +
+                  "    {\"type\": \"LevelPrefab\", \"levelPrefabData\": " + Str(wanted.theme->set) +
                   ", \"foodSpawnStep\": " + Num(kFood.step) + "}\n  ],\n  \"children\": [\n";
   for (size_t i = 0; i < children.size(); ++i) s += children[i] + (i + 1 < children.size() ? ",\n" : "\n");
   return s + "  ]\n}\n";

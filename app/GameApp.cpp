@@ -17,6 +17,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ProjectSettings.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/GLBackend.h"
 #include "engine/render/RenderSystem.h"
@@ -125,6 +126,8 @@ int GameApp::CheckAssets() {
 int GameApp::Run() {
   if (options_.checkAssets) return CheckAssets();
   auto wallStart = std::chrono::steady_clock::now();
+  // A run plays the same whether it is the process's first or not (tests run several).
+  engine::Random::ResetState();
 
   bool headless = options_.headless;
   if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

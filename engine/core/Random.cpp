@@ -22,6 +22,8 @@ void Random::InitState(uint32_t seed) {
   if ((s.x | s.y | s.z | s.w) == 0) s.w = 1;
 }
 
+void Random::ResetState() { S() = State{}; }
+
 uint32_t Random::NextUInt() {
   State& s = S();
   uint32_t t = s.x ^ (s.x << 11);

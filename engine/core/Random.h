@@ -9,6 +9,8 @@ namespace engine {
 class Random {
  public:
   static void InitState(uint32_t seed);
+  // Back to the sequence a fresh process starts with.
+  static void ResetState();
   static float value();                     // [0, 1]
   static float Range(float min, float max); // [min, max]
   static int Range(int min, int max);       // [min, max), min when max <= min

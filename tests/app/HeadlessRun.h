@@ -18,9 +18,10 @@ class HeadlessRun : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
   std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
-  // serpent --headless --save-dir <tmp>/save --report <tmp>/r.json <args...>; the exit status.
+  std::string saveFolder = "save";  // under the temporary folder; a new name starts a fresh save
+  // serpent --headless --save-dir <tmp>/<saveFolder> --report <tmp>/r.json <args...>; the exit status.
   int Run(std::vector<std::string> args) {
-    std::vector<std::string> all = {"serpent", "--headless", "--save-dir", Path("save"), "--report", Path("r.json")};
+    std::vector<std::string> all = {"serpent", "--headless", "--save-dir", Path(saveFolder), "--report", Path("r.json")};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

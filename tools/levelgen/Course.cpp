@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace levelgen {
@@ -36,6 +37,24 @@ float GameCurveLength(const CourseNode& a, const CourseNode& b) {
   return length;
 }
 
+// A curve of the main spline that turns back on itself would leave the snake's aim point behind
+// the head for good.
+void CheckGoesForward(const CourseNode& a, const CourseNode& b, float distance) {
+  Vector3 previous = a.position;
+  Vector3 previousStep(0);
+  for (int k = 1; k <= 60; ++k) {
+    Vector3 q = CurvePoint(a, b, static_cast<float>(k) / 60.0f);
+    Vector3 step = q - previous;
+    if (glm::dot(step, previousStep) < 0) {
+      char at[96];
+      std::snprintf(at, sizeof at, "the main spline doubles back at %.1f m", distance);
+      throw std::runtime_error(at);
+    }
+    if (glm::length(step) > 1e-6f) previousStep = step;
+    previous = q;
+  }
+}
+
 // Where each piece's nodes lie along the main spline as the game builds it from the pieces: a
 // start node at z = 0 leaving backwards, then every piece's nodes in order, each node's arm cut
 // to 0.99 of the distance from the node before it when that is shorter.
@@ -56,6 +75,8 @@ void MeasureMainSpline(Course& course) {
         if (gap < glm::length(arm)) node.direction = node.position + glm::normalize(arm) * gap * 0.99f;
       }
       // The start node comes before the first node but is added after the cuts: no cut there.
+      // Its curve leaves backwards on purpose; every other curve must keep going forward.
+      if (havePrevious) CheckGoesForward(previous, node, distance);
       distance += GameCurveLength(previous, node);
       piece.mainAtNode.push_back(distance);
       previous = node;
@@ -203,6 +224,10 @@ Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, floa
         if (!side->flexible) wantedByArcs = std::min(wantedByArcs, side->arm);
       }
       float arm = wantedByArcs < 1e9f ? std::min(wantedByArcs, allowed) : wanted;
+      // The game joins the pieces with a curve from this piece's last arm to the next piece's
+      // first, cutting only the latter to the gap: an end arm longer than the gap makes that
+      // curve overshoot and double back. Ends are straights, which stay straight with short arms.
+      if (i == 0 || i + 1 == positions.size()) arm = std::min(arm, gap / 3);
       if (pi == 0 && i == 0) arm = firstArm;
       piece.nodes.push_back({positions[i], positions[i] + Heading(yaws[i]) * arm});
     }

@@ -80,8 +80,8 @@ struct Fail {
 
 std::string Describe(const Placed& p) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s on piece %zu at %.1f m (lateral %.2f m)", KindOf(p.thing).name, p.piece + 1,
-                p.distance, p.lateral);
+  std::snprintf(buf, sizeof buf, "%s on piece %zu, %.1f m into it, at %.1f m (lateral %.2f m)", KindOf(p.thing).name,
+                p.piece + 1, p.along, p.distance, p.lateral);
   return buf;
 }
 

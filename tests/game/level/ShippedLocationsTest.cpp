@@ -1,12 +1,13 @@
 // The twelve locations that ship, played through the app: each level loads its location with
 // its main spline, food and finish; the courses keep their rules (start at the origin heading
 // +z, lengths growing from about 80 to about 400 m, from the third location on an early narrow
-// stretch that a snake which never thins does not survive); and a broken location file is
-// reported with its file and place while the game goes on.
+// stretch that a snake which never thins does not survive; the main spline never turns back);
+// and a broken location file is reported with its file and place while the game goes on.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -171,6 +172,17 @@ class ShippedCourses : public leveltest::LevelFixture {
     StepFrame();  // its Start builds the main spline
     return layout;
   }
+  // Lays each of the twelve locations in turn, hands it to `check`, and clears it away.
+  void ForEachCourse(const std::function<void(int level, LevelPrefab& layout)>& check) {
+    for (int level = 1; level <= 12; ++level) {
+      SCOPED_TRACE(LocationFile(level));
+      LevelPrefab* layout = Lay(level);
+      ASSERT_NE(layout, nullptr);
+      check(level, *layout);
+      engine::DestroyImmediate(layout->gameObject());
+      for (engine::SceneObject* o : runtime().Objects()) engine::DestroyImmediate(o);
+    }
+  }
 };
 
 // A snake that never thins: it starts with four body segments, eats each item where it lies
@@ -191,11 +203,8 @@ float NeverThinnedSnakeLosesAt(const Spline& main, const std::vector<std::pair<f
 }
 
 TEST_F(ShippedCourses, StartAtTheOriginHeadingForwardAndFromTheThirdOnANeverThinnedSnakeLoses) {
-  for (int level = 1; level <= 12; ++level) {
-    SCOPED_TRACE(LocationFile(level));
-    LevelPrefab* layout = Lay(level);
-    ASSERT_NE(layout, nullptr);
-    const Spline& main = *layout->m_spline;
+  ForEachCourse([](int level, LevelPrefab& layout) {
+    const Spline& main = *layout.m_spline;
     ASSERT_GE(main.nodes.size(), 3u);
     EXPECT_EQ(main.nodes[0]->position, Vector3(0, 0, 0));
     // The start node leaves backwards; the dip behind the origin stays small and the course then
@@ -212,7 +221,7 @@ TEST_F(ShippedCourses, StartAtTheOriginHeadingForwardAndFromTheThirdOnANeverThin
     for (auto& c : main.curves) atNode.push_back(atNode.back() + c->Length);
     std::vector<std::pair<float, float>> narrow;
     size_t first = 1;
-    for (auto& piece : layout->splines) {
+    for (auto& piece : layout.splines) {
       size_t last = first + piece->nodes.size() - 1;
       ASSERT_LT(last, atNode.size());
       auto* tiling = piece->GetComponent<TrackTiling>();
@@ -235,9 +244,23 @@ TEST_F(ShippedCourses, StartAtTheOriginHeadingForwardAndFromTheThirdOnANeverThin
     if (level >= 3) {
       EXPECT_GT(lostAt, 0.0f) << "a snake that never thins reaches the end";
     }
-    engine::DestroyImmediate(layout->gameObject());
-    for (engine::SceneObject* o : runtime().Objects()) engine::DestroyImmediate(o);
-  }
+  });
+}
+
+// Where the main spline turns back on itself the snake's aim point falls behind the head and the
+// running distance waits for good; the joints between pieces are where that can happen.
+TEST_F(ShippedCourses, PastTheStartCurveTheMainSplineNeverTurnsBack) {
+  ForEachCourse([](int, LevelPrefab& layout) {
+    const Spline& main = *layout.m_spline;
+    ASSERT_GE(main.curves.size(), 2u);
+    const float step = 0.1f;
+    int reversals = 0;
+    for (float d = main.curves[0]->Length; d + step < main.Length; d += step) {
+      CurveSample a = main.GetSampleAtDistance(d), b = main.GetSampleAtDistance(d + step);
+      if (glm::dot(b.location - a.location, a.tangent) <= 0 && reversals++ < 3) ADD_FAILURE() << "turns back at " << d << " m";
+    }
+    EXPECT_EQ(reversals, 0);
+  });
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowInput.h"
+#include "engine/platform/AttributionSdk.h"
+#include "engine/platform/LocalAnalytics.h"
 #include "engine/platform/SaveFolder.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CoreController.h"
@@ -156,6 +158,12 @@ int GameApp::Run() {
 
   fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
   engine::SettingsStore store(saveDir);
+  // The outside services work offline here: progression events go to the save folder.
+  auto analytics = std::make_unique<engine::LocalAnalytics>(saveDir);
+  const engine::LocalAnalytics* analyticsLog = analytics.get();
+  engine::AnalyticsSdk::Install(std::move(analytics));
+  const char* envKey = std::getenv("SERPENT_ATTRIBUTION_KEY");
+  engine::AttributionSdk::SetConfiguredApiKey(envKey && *envKey ? envKey : project.attributionApiKey);
   for (auto& [k, v] : options_.sets)
     if (!ApplySet(store, k, v)) {
       std::cerr << "serpent: --set " << k << "=" << v << ": not a value that key can hold\n";
@@ -190,6 +198,7 @@ int GameApp::Run() {
   }
 
   RunReport report;
+  report.SetAnalytics(analyticsLog);
   engine::Runtime runtime;
   project.ApplyToCore();
   engine::AssetDatabase db(assets);

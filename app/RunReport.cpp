@@ -9,6 +9,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/core/CoreController.h"
 #include "game/core/EventsController.h"
+#include "engine/platform/LocalAnalytics.h"
 #include "game/snake/SnakeController.h"
 #include "game/core/GameController.h"
 #include "game/level/LocationController.h"
@@ -103,6 +104,14 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
     levels.Push(e);
   }
   root.Set("levels", levels);
+  if (analytics_) {
+    JsonOut progression = JsonOut::Array();
+    for (const auto& e : analytics_->events())
+      progression.Push(JsonOut::Object()
+                           .Set("status", engine::ProgressionStatusName(e.status))
+                           .Set("progression", e.progression));
+    root.Set("analytics", progression);
+  }
   SnakeController::Summary snake = SnakeController::CurrentSummary();
   if (snake.present) {
     JsonOut head = JsonOut::Array();

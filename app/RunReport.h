@@ -8,6 +8,9 @@
 #include "engine/data/JsonOut.h"
 
 class LocationController;
+namespace engine {
+class LocalAnalytics;
+}
 
 class RunReport {
  public:
@@ -40,6 +43,9 @@ class RunReport {
   LevelResults& results() { return results_; }
   const LevelResults& results() const { return results_; }
 
+  // The progression events the run's analytics back end received go into the report.
+  void SetAnalytics(const engine::LocalAnalytics* analytics) { analytics_ = analytics; }
+
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
 
@@ -52,4 +58,5 @@ class RunReport {
   std::vector<EventRecord> events_;
   std::vector<std::string> errors_;
   int sink_ = 0;
+  const engine::LocalAnalytics* analytics_ = nullptr;
 };

@@ -58,6 +58,8 @@ ProjectSettings ProjectSettings::Load(const std::filesystem::path& root) {
       if (p.referenceResolution.x <= 0 || p.referenceResolution.y <= 0) f.Fail("expected a positive resolution");
     } else if (k == "firstScene") {
       p.firstScene = f.AsString();
+    } else if (k == "attributionApiKey") {
+      p.attributionApiKey = f.AsString();
     } else {
       f.Fail("unknown setting \"" + k + "\"");
     }

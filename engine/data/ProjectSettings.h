@@ -1,5 +1,5 @@
 // assets/project.json: the fixed physics step, gravity, layer and tag names, the layer
-// collision matrix, the UI reference resolution and the first scene.
+// collision matrix, the UI reference resolution, the first scene and the attribution key.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,9 @@ struct ProjectSettings {
   std::vector<std::pair<int, int>> ignoredLayerPairs;    // layer pairs that never collide
   Vector2 referenceResolution{1080, 1920};
   std::string firstScene;
+  // The attribution service's key, handed to it unchanged. Not kept in the repository: a
+  // release sets it here or in SERPENT_ATTRIBUTION_KEY, which the app prefers.
+  std::string attributionApiKey;
 
   // Throws DataError naming the file and the place.
   static ProjectSettings Load(const std::filesystem::path& assetsRoot);

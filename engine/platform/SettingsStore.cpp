@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WallClock.h"
 
 namespace engine {
 
@@ -70,14 +71,7 @@ struct ResetOnExit {
   }
 };
 
-std::string StampNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
+std::string StampNow() { return WallClock::Now("%Y%m%d-%H%M%S", false); }
 
 }  // namespace
 

@@ -54,6 +54,11 @@ TEST_F(PlayTest, PlayLevelsStopsOnceTheResultScreenIsUpAndTheCoinsArePaid) {
   int loads = 0;
   for (size_t i = 0; i < r["events"].size(); ++i) loads += r["events"][i]["name"].AsString() == "OnNewSceneLoaded";
   EXPECT_EQ(loads, 1);
+  // The analytics heard the level start and complete, under the location's name.
+  ASSERT_EQ(r["analytics"].size(), 2u);
+  EXPECT_EQ(r["analytics"][0]["status"].AsString(), "start");
+  EXPECT_EQ(r["analytics"][1]["status"].AsString(), "complete");
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(r["analytics"][i]["progression"].AsString(), "Location01");
 }
 
 TEST_F(PlayTest, ASnakeNeverThinnedLosesTheThirdLocation) {
@@ -65,6 +70,10 @@ TEST_F(PlayTest, ASnakeNeverThinnedLosesTheThirdLocation) {
   EXPECT_EQ(r["results"][0]["levelIndex"].AsInt(), 2);
   EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 2);  // unchanged by a loss
   EXPECT_LT(r["simSeconds"].AsNumber(), 199.0);             // stopped at the lose screen, not by the limit
+  ASSERT_EQ(r["analytics"].size(), 2u);
+  EXPECT_EQ(r["analytics"][0]["status"].AsString(), "start");
+  EXPECT_EQ(r["analytics"][1]["status"].AsString(), "fail");
+  EXPECT_EQ(r["analytics"][1]["progression"].AsString(), "Location03");
 }
 
 }  // namespace

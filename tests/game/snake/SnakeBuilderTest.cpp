@@ -45,7 +45,9 @@ TEST_F(SnakeBuilderTest, DefaultStartIsSixSegmentsEachHingedToTheOneBehind) {
     EXPECT_EQ(j->spring().damper, builder().damper);
     EXPECT_FLOAT_EQ(segs[i]->body->drag(), 0.15f);
     EXPECT_EQ(segs[i]->body->collisionDetectionMode(), engine::CollisionDetectionMode::ContinuousDynamic);
-    if (i > 0) EXPECT_EQ(segs[i]->snake.Get(), &builder());
+    if (i > 0) {
+      EXPECT_EQ(segs[i]->snake.Get(), &builder());
+    }
   }
   EXPECT_FALSE(segs.back()->hingedJoint);
   EXPECT_EQ(segs.back()->snake.Get(), &builder());
@@ -157,7 +159,9 @@ TEST_F(SnakeBuilderTest, RemovedSegmentTurnsYellowAndShrinksWhileTheOthersFlash)
   EXPECT_TRUE(chosen->isDestroying);
   EXPECT_FALSE(chosen->damageRoutine.IsRunning());
   for (S_Fragment* s : segs)
-    if (s != chosen) EXPECT_TRUE(s->damageRoutine.IsRunning()) << s->name();
+    if (s != chosen) {
+      EXPECT_TRUE(s->damageRoutine.IsRunning()) << s->name();
+    }
   StepSeconds(0.45f);
   engine::Color c = chosen->m_mat->GetColor("_BaseColor");
   EXPECT_GT(c.r, 0.8f);
@@ -196,7 +200,9 @@ TEST_F(SnakeBuilderTest, SkinBindsEachSegmentToItsNeighboursByDepth) {
     ASSERT_EQ(mesh.bindposes.size(), k.bones);
     ASSERT_EQ(mesh.boneWeights.size(), mesh.vertices.size());
     const bool head = k.index == 0, tail = k.index + 1 == segs.size();
-    if (!head) EXPECT_EQ(r.bones[1].Get(), segs[k.index - 1]->joint.Get());
+    if (!head) {
+      EXPECT_EQ(r.bones[1].Get(), segs[k.index - 1]->joint.Get());
+    }
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
       const Vector3& p = mesh.vertices[v];
       const engine::BoneWeight& w = mesh.boneWeights[v];

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
 
 namespace engine {
 
@@ -26,6 +27,11 @@ class Image : public Graphic {
   float fillAmount = 1;
   bool preserveAspect = false;
 
+  // Shows `s`: its texture and rectangle.
+  void SetSprite(const Sprite& s) {
+    sprite = s.texture;
+    spriteRect = s.rect;
+  }
   // Size delta set to the sprite's size in pixels (for centred anchors).
   void SetNativeSize();
 

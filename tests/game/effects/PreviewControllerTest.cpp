@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -23,7 +22,7 @@
 #include "engine/ui/Image.h"
 #include "game/effects/PreviewController.h"
 #include "game/effects/PreviewImage.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/AssetFolderFixture.h"
 #include "tests/support/OffscreenWindow.h"
 
 namespace {
@@ -31,10 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Vector3;
 
-class PreviewControllerTest : public testsupport::EngineFixture {
+class PreviewControllerTest : public testsupport::AssetFolderFixture {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
+    AssetFolderFixture::SetUp();
     PreviewController::ResetCaches();
     const fs::path shipped = std::getenv("SERPENT_ASSETS") ? std::getenv("SERPENT_ASSETS") : "assets";
     fs::copy(shipped / "shaders", saveDir() / "shaders", fs::copy_options::recursive);
@@ -44,15 +43,10 @@ class PreviewControllerTest : public testsupport::EngineFixture {
     Write("Crate.template.json", Template("Crate", "meshes/cube.asset.json", "[0, 0.5, 0]"));
     Write("other/Crate.template.json", Template("Crate", "meshes/slab.asset.json", "[0, 0, 0]"));
     Write("Slab.template.json", Template("Slab", "meshes/slab.asset.json", "[0, 0, 0]"));
-    db = std::make_unique<engine::AssetDatabase>(saveDir());
-    engine::AssetDatabase::SetCurrent(db.get());
   }
   void TearDown() override {
     PreviewController::ResetCaches();
-    runtime_.reset();
-    engine::AssetDatabase::SetCurrent(nullptr);
-    db.reset();
-    EngineFixture::TearDown();
+    AssetFolderFixture::TearDown();
   }
   // A root with a child "Body" carrying the mesh at `offset`, and a grandchild that is not framed.
   static std::string Template(const std::string& name, const std::string& mesh, const std::string& offset) {
@@ -60,11 +54,6 @@ class PreviewControllerTest : public testsupport::EngineFixture {
            R"(}, "components": [{"type": "MeshFilter", "sharedMesh": ")" + mesh +
            R"("}, {"type": "MeshRenderer", "sharedMaterial": "materials/red.asset.json"}],
            "children": [{"name": "Deeper"}]}]})";
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::path full = saveDir() / path;
-    fs::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
   }
   std::shared_ptr<engine::ObjectTemplate> Load(const std::string& path) {
     auto t = db->Load<engine::ObjectTemplate>(path);
@@ -74,7 +63,6 @@ class PreviewControllerTest : public testsupport::EngineFixture {
   PreviewController* Controller() {
     return engine::CreateObject("Previews")->AddComponent<PreviewController>();
   }
-  std::unique_ptr<engine::AssetDatabase> db;
 };
 
 TEST_F(PreviewControllerTest, TheCameraFramesTheMeshFromItsAngleAndDistance) {
@@ -106,7 +94,9 @@ TEST_F(PreviewControllerTest, TheCameraFramesTheMeshFromItsAngleAndDistance) {
     EXPECT_NEAR(f.y, c.forward.y, 1e-4f);
     EXPECT_NEAR(f.z, c.forward.z, 1e-4f);
     // From above and in front (towards -z) when tilted.
-    if (c.angle > 0) EXPECT_GT(eye->position().y, centre.y);
+    if (c.angle > 0) {
+      EXPECT_GT(eye->position().y, centre.y);
+    }
     EXPECT_LT(eye->position().z, centre.z);
     EXPECT_TRUE(Logged("Mesh [Cube] size z : 1.73 center: (0.00, 0.00, 0.00)"));
   }

@@ -2,14 +2,11 @@
 // the curve, tiled with colliders; items spaced along the motion spline, stones, the finish.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/data/AssetDatabase.h"
 #include "engine/data/ObjectTemplate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -18,34 +15,20 @@
 #include "game/level/LevelData.h"
 #include "game/level/SplineLevelGenerator.h"
 #include "game/track/Spline.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/AssetFolderFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Vector3;
 
-class SplineLevelGeneratorTest : public testsupport::EngineFixture {
+class SplineLevelGeneratorTest : public testsupport::AssetFolderFixture {
  protected:
   void SetUp() override {
-    EngineFixture::SetUp();
+    AssetFolderFixture::SetUp();
     Write("resources/ScorePlatform.template.json", R"({"name": "ScorePlatform", "transform": {"position": [0, 1, 0]}})");
     Write("Buoy.template.json", R"({"name": "Buoy", "transform": {"position": [0, 0.5, 0]}})");
     Write("Reed.template.json", R"({"name": "Reed"})");
     Write("Stone.template.json", R"({"name": "Stone"})");
-    db = std::make_unique<engine::AssetDatabase>(saveDir());
-    engine::AssetDatabase::SetCurrent(db.get());
-  }
-  void TearDown() override {
-    runtime_.reset();
-    engine::AssetDatabase::SetCurrent(nullptr);
-    db.reset();
-    EngineFixture::TearDown();
-  }
-  void Write(const std::string& path, const std::string& text) {
-    fs::path full = saveDir() / path;
-    fs::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
   }
   std::shared_ptr<engine::ObjectTemplate> Template(const std::string& path) {
     return db->Load<engine::ObjectTemplate>(path);
@@ -65,7 +48,6 @@ class SplineLevelGeneratorTest : public testsupport::EngineFixture {
     d->topView = std::move(course);
     return d;
   }
-  std::unique_ptr<engine::AssetDatabase> db;
 };
 
 TEST_F(SplineLevelGeneratorTest, SurfacesFollowTheCourseEveryTenMetresFromTheOrigin) {

@@ -1,0 +1,5 @@
+#include "game/effects/ShaderFunctions.h"
+
+#include "engine/data/TypeRegistry.h"
+
+SERPENT_REGISTER(ShaderFunctions) {}

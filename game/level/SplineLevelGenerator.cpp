@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -13,7 +14,6 @@
 #include "engine/data/ObjectTemplate.h"
 #include "engine/data/Resources.h"
 #include "engine/data/TypeRegistry.h"
-#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"

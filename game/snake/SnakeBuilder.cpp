@@ -82,6 +82,12 @@ void SnakeBuilder::InitSnake() {
   snakeFragments.push_back(tail);
 }
 
+bool SnakeBuilder::Contains(const S_Fragment* segment) const {
+  for (const auto& f : snakeFragments)
+    if (f.Get() == segment) return true;
+  return false;
+}
+
 void SnakeBuilder::AddBodySegment() {
   if (snakeFragments.size() < 2) return;
   SavePositions();

@@ -60,6 +60,8 @@ class SnakeBuilder : public engine::Behaviour {
 
   void InitSnake();
   void AddBodySegment();
+  // Whether `segment` is one of this snake's live segments (hazards act only on those).
+  bool Contains(const S_Fragment* segment) const;
   void RemoveBodySegment();
   engine::Routine IERemoveBodySegment();
   void AddFragmentInsideSnake();

@@ -1,7 +1,5 @@
 #include "game/world/Fan.h"
 
-#include <algorithm>
-
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -22,8 +20,7 @@ void Fan::OnTriggerStay(engine::Collider* other) {
   if (!segment || !snake) return;
   SnakeBuilder* builder = snake->SnakeBuilder.Get();
   if (!builder) return;
-  const auto& list = builder->snakeFragments;
-  if (std::none_of(list.begin(), list.end(), [&](const engine::Ref<S_Fragment>& f) { return f.Get() == segment; })) return;
+  if (!builder->Contains(segment)) return;
   if (snake->isLarge || !segment->body) return;
   segment->body->AddForce(glm::normalize(transform()->forward()) * fanForce, engine::ForceMode::Force);
 }

@@ -1,7 +1,5 @@
 #include "game/world/Obstacle.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/TypeRegistry.h"
@@ -77,8 +75,7 @@ void Obstacle::OnTriggerEnter(engine::Collider* other) {
   if (!segment || !snake) return;
   SnakeBuilder* builder = snake->SnakeBuilder.Get();
   if (!builder || !segment->snake) return;
-  const auto& list = builder->snakeFragments;
-  if (std::none_of(list.begin(), list.end(), [&](const engine::Ref<S_Fragment>& f) { return f.Get() == segment; })) return;
+  if (!builder->Contains(segment)) return;
   if (!snake->isLarge) return;
   if (engine::Collider* own = GetComponent<engine::Collider>()) own->SetEnabled(false);
   if (Destructionobject* prop = destructionobject.Get()) {

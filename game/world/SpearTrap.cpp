@@ -1,7 +1,5 @@
 #include "game/world/SpearTrap.h"
 
-#include <algorithm>
-
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collision.h"
 #include "game/snake/S_Fragment.h"
@@ -16,9 +14,7 @@ void SpearTrap::OnCollisionEnter(const engine::Collision& collision) {
   if (!segment || !snake) return;
   SnakeBuilder* builder = snake->SnakeBuilder.Get();
   if (!builder) return;
-  const auto& list = builder->snakeFragments;
-  if (std::any_of(list.begin(), list.end(), [&](const engine::Ref<S_Fragment>& f) { return f.Get() == segment; }))
-    snake->Kill();
+  if (builder->Contains(segment)) snake->Kill();
 }
 
 SERPENT_REGISTER(SpearTrap) {}

@@ -239,16 +239,6 @@ std::vector<LocationSpec> Locations() {
 
 // --- text of the data files -----------------------------------------------------------------
 
-std::string Num(float v) {
-  float r = std::round(v * 1000.0f) / 1000.0f;
-  if (r == 0) r = 0;  // no "-0"
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3f", r);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
 std::string Vec(const Vector3& v) { return "[" + Num(v.x) + ", " + Num(v.y) + ", " + Num(v.z) + "]"; }
 std::string Str(const std::string& s) { return "\"" + s + "\""; }
 

@@ -91,6 +91,9 @@ bool OnClimb(const Piece& piece, float from, float to) {
   return false;
 }
 
+
+}  // namespace
+
 std::string Num(float v) {
   float r = std::round(v * 1000.0f) / 1000.0f;
   if (r == 0) r = 0;
@@ -101,8 +104,6 @@ std::string Num(float v) {
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
 }
-
-}  // namespace
 
 std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road) {
   if (puts.size() > course.pieces.size())

@@ -122,7 +122,7 @@ void SnakeController::RotationAndMoveByCurveSample() {
       if (f && f->body) f->body->SetVelocity(Vector3(0));
     if (CoreController::get) CoreController::get->WinGame();
     StartRoutine(IEFinishLogic());
-    engine::Log::Error("Spline end - WinGame");
+    engine::Log::Info("Spline end - WinGame");  // an ordinary win, not a fault
     return;
   }
 

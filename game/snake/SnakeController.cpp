@@ -188,7 +188,14 @@ void SnakeController::Impact() {
   if (!builder) return;
   builder->StartRoutine(builder->IERemoveBodySegment());
   S_Fragment* head = builder->m_headFragment.Get();
-  if (head && head->body) head->body->AddForce(-50.0f * head->transform()->forward(), engine::ForceMode::Impulse);
+  if (!head || !head->body) return;
+  const Vector3 knock = -50.0f * head->transform()->forward();
+  head->body->AddForce(knock, engine::ForceMode::Impulse);
+  // The body recoils with the head. A blow on the head alone is soaked up through the hinges by
+  // the body still driving on behind it, and the snake stays pressed against the wall.
+  const Vector3 recoil = knock / head->body->mass();
+  for (auto& f : builder->snakeFragments)
+    if (f && f.Get() != head && f->body) f->body->AddForce(recoil, engine::ForceMode::VelocityChange);
 }
 
 void SnakeController::OnCollisionStay(const engine::Collision& collision) {

@@ -31,15 +31,33 @@ void RaiseEnemyKilled() {
 
 void Obstacle::Awake() { destructionobject = GetComponent<Destructionobject>(); }
 
-void Obstacle::OnCollisionEnter(const engine::Collision& collision) {
+SnakeController* Obstacle::StrikingSnake(const engine::Collision& collision, bool reportBodiless) {
   engine::SceneObject* other = collision.gameObject;
-  if (!other || other->isStatic()) return;
+  if (!other || other->isStatic()) return nullptr;
   if (!other->GetComponent<engine::RigidBody>()) {
-    engine::Log::Error("Destruction fixed on : " + name());
-    return;
+    if (reportBodiless) engine::Log::Error("Destruction fixed on : " + name());
+    return nullptr;
   }
-  if (other->rootObject() == gameObject()->rootObject()) return;
-  if (auto* snake = other->GetComponent<SnakeController>()) DestroyBySize(snake, collision);
+  if (other->rootObject() == gameObject()->rootObject()) return nullptr;
+  return other->GetComponent<SnakeController>();
+}
+
+void Obstacle::OnCollisionEnter(const engine::Collision& collision) {
+  if (SnakeController* snake = StrikingSnake(collision, true)) DestroyBySize(snake, collision);
+}
+
+void Obstacle::OnCollisionStay(const engine::Collision& collision) {
+  // A head that stays pressed on gets no new contact: without this a snake that swelled while
+  // touching a wall, or a thin one driven straight back into it within its hit cool-down, would
+  // be pinned there for good.
+  SnakeController* snake = StrikingSnake(collision, false);
+  if (!snake) return;
+  if (snake->isLarge) {
+    Destructionobject* prop = destructionobject.Get();
+    if (prop && !prop->isDead && !prop->shatterRoutine) DestroyBySize(snake, collision);
+  } else if (obstacleType == EObstacleType::Wall && snake->hitDelay <= 0) {
+    DestroyBySize(snake, collision);
+  }
 }
 
 void Obstacle::DestroyBySize(SnakeController* snake, const engine::Collision& collision) {

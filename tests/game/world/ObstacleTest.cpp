@@ -4,6 +4,8 @@
 // breaks it; a bridge breaks by weight once; the obstacle's contact tests come in their order.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/physics/Collision.h"
 #include "game/core/EventsController.h"
 #include "game/world/Obstacle.h"
@@ -111,6 +113,8 @@ struct SizeCase {
   int segmentsLost;
   bool skipLogged;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class BySize : public ObstacleTest, public ::testing::WithParamInterface<SizeCase> {};
 

@@ -232,6 +232,13 @@ int TweenManager::Kill(const Object* target, bool complete) {
       t->Kill(complete);
       ++n;
     }
+  // A completion that starts the next step of a chain on the same target (a pop-in that swells
+  // and then settles) must not leave that step running: the chain ends where it was sent.
+  if (complete)
+    for (auto& t : std::vector<TweenPtr>(tweens_))
+      if (t->IsActive() && t->hasTarget() && t->target() == target &&
+          std::find(copy.begin(), copy.end(), t) == copy.end())
+        t->Kill();
   return n;
 }
 

@@ -91,7 +91,10 @@ class TweenManager {
   TweenPtr Add(TweenPtr t);
   void Update(UpdateType type, float scaledDelta, float unscaledDelta);
   void ManualUpdate(float dt);
-  // Every tween whose target is `target`.
+  // Every tween whose target is `target`. Completing sends each to its end and runs its
+  // completion; tweens on the same target that those completions start are killed, so a chain
+  // of steps stops at the end of the step it was in. Returns the tweens killed or completed
+  // (not counting those follow-ups).
   int Kill(const Object* target, bool complete = false);
   int Complete(const Object* target);
   int KillAll(bool complete = false);

@@ -626,7 +626,8 @@ void BulletWorld::BuildJoint(JointRecord* r) {
   BodyRecord* b = other && other->world_ && &other->world_->bullet() == this ? other->record_ : nullptr;
   if (!a || !a->rb || (other && (!b || !b->rb)) || a == b) {
     DropConstraint(r);
-    if (!r->warned && (!own || a == b)) {
+    // A joint whose object is on its way out has lost its body with it: nothing to report.
+    if (!r->warned && (!own || a == b) && !h.IsDestroyRequested()) {
       Log::Warning("HingeJoint on '" + h.name() +
                        (own ? "' is connected to its own body; it holds nothing" : "' needs a RigidBody on its object; it holds nothing"),
                    &h);

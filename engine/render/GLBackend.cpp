@@ -104,6 +104,20 @@ void ApplySampling(GLuint tex, FilterMode filter, WrapMode wrap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
 }
 
+// Uploads and sampler changes bind the texture they work on to the active unit. A texture first
+// met while a material's samplers are being bound would land on the unit of the sampler before
+// it (a brush copied over the whole paint layer it is stamped into): put back what was there.
+class KeepBoundTexture {
+ public:
+  KeepBoundTexture() { glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_); }
+  ~KeepBoundTexture() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound_)); }
+  KeepBoundTexture(const KeepBoundTexture&) = delete;
+  KeepBoundTexture& operator=(const KeepBoundTexture&) = delete;
+
+ private:
+  GLint bound_ = 0;
+};
+
 GLuint SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   GLuint t = 0;
   glGenTextures(1, &t);
@@ -287,6 +301,7 @@ struct GLBackend::Impl {
       g.version = 0;
     }
     if (g.version != t.version()) {
+      KeepBoundTexture keep;
       glBindTexture(GL_TEXTURE_2D, g.id);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       if (t.width() > 0 && t.height() > 0 && t.pixels().size() >= static_cast<size_t>(t.width() * t.height() * 4)) {
@@ -300,6 +315,7 @@ struct GLBackend::Impl {
       g.wrap = t.wrapMode;
       ApplySampling(g.id, g.filter, g.wrap);
     } else if (g.filter != t.filterMode || g.wrap != t.wrapMode) {
+      KeepBoundTexture keep;
       g.filter = t.filterMode;
       g.wrap = t.wrapMode;
       ApplySampling(g.id, g.filter, g.wrap);
@@ -324,6 +340,7 @@ struct GLBackend::Impl {
     if (g.fbo && g.width == rt.width() && g.height == rt.height() && g.depthBits == rt.depthBits() &&
         g.format == rt.format() && g.srgb == rt.sRGB && g.samples == samples) {
       if (g.filter != rt.filterMode || g.wrap != rt.wrapMode) {
+        KeepBoundTexture keep;
         g.filter = rt.filterMode;
         g.wrap = rt.wrapMode;
         ApplySampling(g.color, g.filter, g.wrap);
@@ -332,6 +349,7 @@ struct GLBackend::Impl {
     }
     // Made in the middle of a draw (a material samples a target not yet on the GPU): keep the
     // caller's framebuffers bound.
+    KeepBoundTexture keep;
     GLint prevDraw = 0, prevRead = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead);

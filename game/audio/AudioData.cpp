@@ -1,6 +1,5 @@
 #include "game/audio/AudioData.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioMixerGroupCodec.h"
 #include "engine/core/Log.h"
@@ -21,10 +20,9 @@ constexpr float kOnDb = 0;
 constexpr float kOffDb = -80;
 }  // namespace
 
-void AudioData::Awake() {
-  Get = this;
-  engine::AudioListener::SetVolume(music() ? 1.0f : 0.0f);
-}
+// The switches leave the global listener volume alone: it carries every group, so muting it
+// with the music switch silenced the effects as well.
+void AudioData::Awake() { Get = this; }
 
 bool AudioData::music() const { return Store().GetInt("Music", 1) > 0; }
 
@@ -59,7 +57,6 @@ void AudioData::SoundEnableDisable() {
   engine::Log::Error(std::string("Call sound sett - ") + Word(music()) + "-" + Word(sound()));
   setMusic(!music());
   setSound(!sound());
-  engine::AudioListener::SetVolume(music() ? 1.0f : 0.0f);
 }
 
 void AudioData::VibrationEnableDisable() { PlayerData::setVibration(!PlayerData::vibration()); }

@@ -1,7 +1,7 @@
 // The music and effects switches. They live in the settings store ("Music", "SFX"; absent
 // reads as on) and act on the mixer's exposed parameters "Music" and "SFX" (0 dB on, -80 dB
-// off) and, for music, on the global listener volume. Interface controls bind to the
-// operations here.
+// off), each on its own group only: music off leaves the effects heard and the other way
+// round. Interface controls bind to the operations here.
 #pragma once
 
 #include <memory>
@@ -42,7 +42,7 @@ class AudioData : public engine::Behaviour {
   void SetSFXMixerGroup();
   // Silences the effects without touching the switch.
   void DisableSFXOnMenu();
-  // Flips both switches; the listener volume follows the music switch.
+  // Flips both switches.
   void SoundEnableDisable();
   void VibrationEnableDisable();
 

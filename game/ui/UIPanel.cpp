@@ -46,8 +46,13 @@ engine::CanvasGroup* UIPanel::EnsureCanvasGroup() {
   return canvasGroup.Get();
 }
 
-void UIPanel::StopTweens() {
+void UIPanel::BeginAnimation() {
+  ++animation_;  // the completions run below find themselves stale and stop there
   if (engine::Runtime* r = engine::Runtime::Current(); r && tween) r->tweens().Complete(tween->gameObject());
+  // A fade-out left running under a fade-in would take the panel down after the show.
+  if (engine::TweenPtr f = fade_.lock()) f->Complete();
+  fade_.reset();
+  customSteps_.Stop();
 }
 
 void UIPanel::ActivateParents() {
@@ -55,7 +60,11 @@ void UIPanel::ActivateParents() {
 }
 
 engine::Routine UIPanel::IEShowPanel(UIPanel* panel, bool /*hideOthers*/) {
-  if (panel) panel->ShowPanel();
+  return panel ? panel->ShowPanelStep() : engine::Routine();
+}
+
+engine::Routine UIPanel::ShowPanelStep() {
+  ShowPanel();
   co_return;
 }
 
@@ -145,24 +154,25 @@ void UIPanel::TweenSizeShow() {
     engine::Log::Error("Tween Ref is NULL in " + gameObject()->name(), this);
     return;
   }
-  StopTweens();
+  BeginAnimation();
   gameObject()->SetActive(true);
   engine::Transform* t = tween->transform();
   t->SetLocalScale(Vector3(0));
   if (!customShowStepsVector.empty()) {
-    StartRoutine(ETweeSizeShow());
+    customSteps_ = StartRoutine(ETweeSizeShow());
     return;
   }
   Ref<UIPanel> self = this;
   Ref<engine::RectTransform> target = tween;
+  const unsigned animation = animation_;
   engine::Tweens::Scale(t, defaultShowSizeVector, timeToTweenAction)
       ->SetUpdate(unscaledTime)
-      .OnComplete([self, target] {
-        if (!self || !target) return;
+      .OnComplete([self, target, animation] {
+        if (!self || !target || !self->IsCurrent(animation)) return;
         engine::Tweens::Scale(target->transform(), Vector3(1), self->timeToTweenAction)
             ->SetUpdate(self->unscaledTime)
-            .OnComplete([self] {
-              if (!self) return;
+            .OnComplete([self, animation] {
+              if (!self || !self->IsCurrent(animation)) return;
               self->OnShow.Invoke();
               self->canOpenNextPanel = false;
             });
@@ -188,14 +198,17 @@ void UIPanel::TweenFadeShow() {
     engine::Log::Error("Tween Ref is NULL in " + gameObject()->name(), this);
     return;
   }
-  StopTweens();
+  BeginAnimation();
   gameObject()->SetActive(true);
   tween->transform()->SetLocalScale(Vector3(1));
   engine::CanvasGroup* group = EnsureCanvasGroup();
   group->alpha = 0;
   Ref<UIPanel> self = this;
-  engine::Tweens::Fade(group, 1, timeToTweenAction)->SetUpdate(unscaledTime).OnComplete([self] {
-    if (self) self->OnShow.Invoke();
+  const unsigned animation = animation_;
+  engine::TweenPtr fade = engine::Tweens::Fade(group, 1, timeToTweenAction);
+  fade_ = fade;
+  fade->SetUpdate(unscaledTime).OnComplete([self, animation] {
+    if (self && self->IsCurrent(animation)) self->OnShow.Invoke();
   });
 }
 
@@ -206,18 +219,19 @@ void UIPanel::TweenSizeHide() {
     engine::Log::Error("Tween Ref is NULL", this);
     return;
   }
-  StopTweens();
+  BeginAnimation();
   EnsureCanvasGroup()->alpha = 1;
   Ref<UIPanel> self = this;
   Ref<engine::RectTransform> target = tween;
+  const unsigned animation = animation_;
   engine::Tweens::Scale(tween->transform(), defaultHideSizeVector, timeToTweenAction)
       ->SetUpdate(unscaledTime)
-      .OnComplete([self, target] {
-        if (!self || !target) return;
+      .OnComplete([self, target, animation] {
+        if (!self || !target || !self->IsCurrent(animation)) return;
         engine::Tweens::Scale(target->transform(), Vector3(0), self->timeToTweenAction)
             ->SetUpdate(self->updateType, self->unscaledTime)
-            .OnComplete([self] {
-              if (!self) return;
+            .OnComplete([self, animation] {
+              if (!self || !self->IsCurrent(animation)) return;
               self->gameObject()->SetActive(false);
               if (self->canOpenNextPanel) {
                 self->OnHideWithShowNext.Invoke();
@@ -234,13 +248,16 @@ void UIPanel::TweenFadeHide() {
     engine::Log::Error("Tween Ref is NULL", this);
     return;
   }
-  StopTweens();
+  BeginAnimation();
   engine::CanvasGroup* group = EnsureCanvasGroup();
   group->alpha = 1;
   Ref<UIPanel> self = this;
+  const unsigned animation = animation_;
   // The fade-out has its own fixed length, whatever timeToTweenAction says.
-  engine::Tweens::Fade(group, 0, 0.3f)->SetUpdate(unscaledTime).OnComplete([self] {
-    if (!self) return;
+  engine::TweenPtr fade = engine::Tweens::Fade(group, 0, 0.3f);
+  fade_ = fade;
+  fade->SetUpdate(unscaledTime).OnComplete([self, animation] {
+    if (!self || !self->IsCurrent(animation)) return;
     self->gameObject()->SetActive(false);
     self->OnHide.Invoke();
   });

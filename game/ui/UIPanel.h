@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -91,7 +92,19 @@ class UIPanel : public engine::Behaviour {
 
  private:
   engine::CanvasGroup* EnsureCanvasGroup();
-  // Completes and removes every tween on the `tween` rectangle (not the fades on the group).
-  void StopTweens();
+  // Starts a size or fade animation: the tweens on `tween`, the panel's own fade and the custom
+  // steps of the one running before are sent to their end and removed, without their later
+  // steps or end event, so a show during a hide (or a hide during a show) ends as the newest
+  // call asks. Other fades of the group are left alone.
+  void BeginAnimation();
+  // Whether `animation` is still the panel's newest animation.
+  bool IsCurrent(unsigned animation) const { return animation == animation_; }
   void ActivateParents();
+  // The single step of IEShowPanel. A member coroutine: clang cannot emit a static one under
+  // the function sanitizer with coverage instrumentation (the fuzz build).
+  engine::Routine ShowPanelStep();
+
+  unsigned animation_ = 0;          // counts the size and fade animations started
+  std::weak_ptr<engine::Tween> fade_;  // the panel's running fade on its group
+  engine::RoutineHandle customSteps_;
 };

@@ -1,5 +1,5 @@
 // --audio-out on the first location played by the autopilot: the file holds the game's mix in
-// step with the game clock, music and effects, and the stored switches act on it.
+// step with the game clock, music and effects, and each stored switch silences its own group.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,11 +34,11 @@ class AudioOutTest : public HeadlessRun {
   }
 };
 
-TEST_F(AudioOutTest, FirstLocationWritesMusicAndEffectsAndTheSwitchesActOnThem) {
+TEST_F(AudioOutTest, FirstLocationWritesMusicAndEffectsAndEachSwitchActsOnItsOwn) {
   Mix full = Play("full.wav", "Music=1");
   Mix noEffects = Play("music.wav", "SFX=0");
-  Mix silent = Play("silent.wav", "Music=0");
-  ASSERT_TRUE(full.clip && noEffects.clip && silent.clip);
+  Mix noMusic = Play("effects.wav", "Music=0");
+  ASSERT_TRUE(full.clip && noEffects.clip && noMusic.clip);
 
   // As long as the game ran, however fast it ran.
   const auto& a = full.clip->data();
@@ -47,7 +47,8 @@ TEST_F(AudioOutTest, FirstLocationWritesMusicAndEffectsAndTheSwitchesActOnThem) 
   EXPECT_NEAR(full.clip->length(), full.simSeconds, 1.0 / 60 + 1e-3);
   EXPECT_GT(full.simSeconds, 10.0);  // the level was played, not just its start
   ASSERT_EQ(a.size(), m.size());     // the same run, frame for frame
-  ASSERT_EQ(silent.clip->data().size(), a.size());
+  const auto& e = noMusic.clip->data();
+  ASSERT_EQ(e.size(), a.size());
 
   // Music alone: it fades in and is heard.
   EXPECT_GT(Rms(m, 0, m.size()), 300.0);
@@ -59,8 +60,11 @@ TEST_F(AudioOutTest, FirstLocationWritesMusicAndEffectsAndTheSwitchesActOnThem) 
   for (size_t i = 0; i < a.size(); ++i) effects[i] = static_cast<int16_t>(std::clamp(a[i] - m[i], -32768, 32767));
   EXPECT_GT(Rms(effects, twoSeconds, effects.size()), 200.0);
 
-  // The listener volume follows the music switch: nothing at all is heard.
-  for (int16_t s : silent.clip->data()) ASSERT_EQ(s, 0);
+  // Music off: silence until the first effect, then the effects alone, as loud as with music
+  // (the two switched mixes add up to the full one, give or take rounding).
+  for (size_t i = 0; i < twoSeconds; ++i) ASSERT_EQ(e[i], 0) << "sample " << i;
+  EXPECT_GT(Rms(e, twoSeconds, e.size()), 200.0);
+  for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], int(m[i]) + e[i], 2) << "sample " << i;
 }
 
 }  // namespace

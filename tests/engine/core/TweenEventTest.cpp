@@ -57,6 +57,26 @@ TEST_F(TweenTest, EaseLoopsCompletionAndTargets) {
   EXPECT_EQ(obj->transform().localScale(), Vector3(5));
 }
 
+TEST_F(TweenTest, CompletingATargetStopsTheStepsItsCompletionsStart) {
+  SceneObject* obj = CreateObject("o");
+  SceneObject* other = CreateObject("other");
+  bool chainEnded = false;
+  // Two steps on one target, the second started when the first completes; and a tween on
+  // another object started by the same completion.
+  Tweens::Scale(&obj->transform(), 2.0f, 1.0f)->OnComplete([&] {
+    Tweens::Scale(&obj->transform(), 3.0f, 1.0f)->OnComplete([&] { chainEnded = true; });
+    Tweens::Scale(&other->transform(), 4.0f, 1.0f);
+  });
+  StepSeconds(0.5f);
+  EXPECT_EQ(runtime().tweens().Complete(obj), 1);
+  EXPECT_EQ(obj->transform().localScale(), Vector3(2));  // the end of the step it was in
+  StepSeconds(2.0f);
+  EXPECT_EQ(obj->transform().localScale(), Vector3(2));
+  EXPECT_FALSE(chainEnded);
+  EXPECT_EQ(other->transform().localScale(), Vector3(4));
+  EXPECT_EQ(runtime().tweens().ActiveCount(), 0u);
+}
+
 struct Counter {
   std::vector<std::string>* log;
   std::string name;

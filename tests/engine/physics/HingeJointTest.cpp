@@ -221,5 +221,36 @@ TEST_F(HingeJointTest, JointWithoutABodyWarnsAndHoldsNothing) {
   EXPECT_TRUE(Logged("HingeJoint on 'lonely' needs a RigidBody on its object; it holds nothing"));
 }
 
+TEST_F(HingeJointTest, AJointGoingWithItsObjectIsDroppedSilently) {
+  struct Case {
+    const char* label;
+    bool immediate;
+  } cases[] = {{"destroyed at the end of the frame", false}, {"destroyed at once", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RigidBody* head = BoxBody("head", Vector3(0, 1, 0));
+    RigidBody* mid = BoxBody("fragment_1", Vector3(0, 1, -1));
+    RigidBody* tail = BoxBody("tail", Vector3(0, 1, -2));
+    mid->gameObject()->AddComponent<HingeJoint>()->SetConnectedBody(head);
+    auto* tailJoint = tail->gameObject()->AddComponent<HingeJoint>();
+    tailJoint->SetConnectedBody(mid);
+    StepFrames(3);
+    logLines.clear();
+    // As a snake drops a shrunken segment: the rest is joined up again and pushed on in the
+    // same frame, which brings the world up to date while the segment is still there.
+    mid->transform()->SetLocalScale(Vector3(0.5f));
+    if (c.immediate)
+      DestroyImmediate(mid->gameObject());
+    else
+      Destroy(mid->gameObject());
+    tailJoint->SetConnectedBody(head);
+    head->SetVelocity(Vector3(0, 0, 1));
+    StepFrames(3);
+    for (const auto& l : logLines) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+    DestroyImmediate(head->gameObject());
+    DestroyImmediate(tail->gameObject());
+  }
+}
+
 }  // namespace
 }  // namespace physicstest

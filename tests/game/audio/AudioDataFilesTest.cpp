@@ -227,14 +227,19 @@ TEST_F(AudioDataFilesTest, TheShippedGameMakesItsMusicAndKeepsItAcrossReloads) {
   EXPECT_EQ(errorCount(), 0);
 }
 
-TEST_F(AudioDataFilesTest, WithMusicSwitchedOffTheShippedGameIsSilent) {
+TEST_F(AudioDataFilesTest, WithMusicSwitchedOffTheShippedGameMutesTheMusicGroupOnly) {
   store().SetInt("Music", 0);
   StartGame();
   StepSeconds(7);
   ASSERT_TRUE(AudioManager::instance);
   EXPECT_TRUE(AudioManager::instance->m_audioSource->isPlaying());  // it plays, nobody hears it
-  EXPECT_FLOAT_EQ(AudioListener::volume(), 0);
-  EXPECT_LT(meter.Peak(), 1e-5f);
+  float musicDb = 0, sfxDb = -1;
+  ASSERT_TRUE(Mixer()->GetFloat("Music", musicDb));
+  ASSERT_TRUE(Mixer()->GetFloat("SFX", sfxDb));
+  EXPECT_FLOAT_EQ(musicDb, -80);
+  EXPECT_FLOAT_EQ(sfxDb, 0);
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 1);  // the effects stay heard
+  EXPECT_LT(meter.Peak(), 1e-5f);                // nothing has been smashed before the tap
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
-// The music and effects switches: the store, the mixer parameters and the listener volume.
+// The music and effects switches: the store and the mixer parameters, each switch on its own
+// group; the listener volume is none of theirs.
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
 
 #include "engine/data/TypeRegistry.h"
 #include "game/core/PlayerData.h"
@@ -40,15 +44,14 @@ struct ToggleCase {
   const char* line;
   int musicAfter, sfxAfter;
   float musicDb, sfxDb;
-  float listener;
 };
 
-TEST_F(SwitchesTest, SoundEnableDisableFlipsBothAndTheListenerFollowsMusic) {
+TEST_F(SwitchesTest, SoundEnableDisableFlipsBothOnTheirOwnGroups) {
   const ToggleCase cases[] = {
-      {-1, -1, "Call sound sett - True-True", 0, 0, -80, -80, 0},
-      {0, 0, "Call sound sett - False-False", 1, 1, 0, 0, 1},
-      {1, 0, "Call sound sett - True-False", 0, 1, -80, 0, 0},
-      {0, 5, "Call sound sett - False-True", 1, 0, 0, -80, 1},
+      {-1, -1, "Call sound sett - True-True", 0, 0, -80, -80},
+      {0, 0, "Call sound sett - False-False", 1, 1, 0, 0},
+      {1, 0, "Call sound sett - True-False", 0, 1, -80, 0},
+      {0, 5, "Call sound sett - False-True", 1, 0, 0, -80},
   };
   for (const ToggleCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -59,6 +62,7 @@ TEST_F(SwitchesTest, SoundEnableDisableFlipsBothAndTheListenerFollowsMusic) {
     AudioData::OnMusicChange.Add(&musicEvents, &Counter::On);
     AudioData::OnSFXChange.Add(&sfxEvents, &Counter::On);
     logLines.clear();
+    AudioListener::SetVolume(1);
     data->SoundEnableDisable();
     AudioData::OnMusicChange.Remove(&musicEvents, &Counter::On);
     AudioData::OnSFXChange.Remove(&sfxEvents, &Counter::On);
@@ -69,7 +73,7 @@ TEST_F(SwitchesTest, SoundEnableDisableFlipsBothAndTheListenerFollowsMusic) {
     EXPECT_EQ(store().GetInt("SFX", -1), c.sfxAfter);
     EXPECT_FLOAT_EQ(Db("Music"), c.musicDb);
     EXPECT_FLOAT_EQ(Db("SFX"), c.sfxDb);
-    EXPECT_FLOAT_EQ(AudioListener::volume(), c.listener);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 1);  // effects on with music off stay heard
     EXPECT_EQ(musicEvents.n, 1);
     EXPECT_EQ(sfxEvents.n, 1);
     DestroyImmediate(data->gameObject());
@@ -78,11 +82,11 @@ TEST_F(SwitchesTest, SoundEnableDisableFlipsBothAndTheListenerFollowsMusic) {
 
 struct CreationCase {
   int music;  // stored (-1: absent)
-  float listener;
+  bool on;
 };
 
-TEST_F(SwitchesTest, CreationSetsTheListenerFromMusicButNotTheMixer) {
-  const CreationCase cases[] = {{-1, 1}, {0, 0}, {1, 1}, {3, 1}};
+TEST_F(SwitchesTest, CreationReadsTheSwitchesAndLeavesTheListenerAndTheMixerAlone) {
+  const CreationCase cases[] = {{-1, true}, {0, false}, {1, true}, {3, true}};
   auto mixer = Mixer();
   for (const CreationCase& c : cases) {
     SCOPED_TRACE(c.music);
@@ -91,9 +95,9 @@ TEST_F(SwitchesTest, CreationSetsTheListenerFromMusicButNotTheMixer) {
     AudioListener::SetVolume(0.5f);
     AudioData* data = MakeAudioData();
     EXPECT_EQ(AudioData::Get.Get(), data);
-    EXPECT_FLOAT_EQ(AudioListener::volume(), c.listener);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.5f);
     EXPECT_FLOAT_EQ(Db("Music"), -10);
-    EXPECT_EQ(data->music(), c.listener > 0);
+    EXPECT_EQ(data->music(), c.on);
     EXPECT_TRUE(data->sound());  // absent reads as on
   }
 }
@@ -108,7 +112,7 @@ TEST_F(SwitchesTest, SingleSwitchesAndTheMenuMute) {
   EXPECT_FLOAT_EQ(Db("Music"), -80);
   EXPECT_EQ(musicEvents.n, 1);
   EXPECT_EQ(sfxEvents.n, 0);
-  EXPECT_FLOAT_EQ(AudioListener::volume(), 1);  // only SoundEnableDisable moves the listener
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 1);
   data->setSound(false);
   data->setSound(true);
   EXPECT_EQ(store().GetInt("SFX", -1), 1);
@@ -137,18 +141,51 @@ TEST_F(SwitchesTest, WithoutAMixerTheSwitchStillStores) {
   EXPECT_EQ(errorCount(), 1);
 }
 
-TEST_F(SwitchesTest, MutedMusicSilencesTheMix) {
+struct GroupCase {
+  const char* label;
+  int music, sfx;  // stored
+  bool musicHeard, sfxHeard;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.label; }
+
+class SwitchGroupTest : public SwitchesTest, public ::testing::WithParamInterface<GroupCase> {};
+
+// The stored switches put on the mixer as the level's music starter does, then one sound in each
+// group: each switch silences its own group and nothing else.
+TEST_P(SwitchGroupTest, EachSwitchSilencesOnlyItsOwnGroup) {
+  const GroupCase& c = GetParam();
   AddManager();
-  store().SetInt("Music", 0);
-  MakeAudioData();
-  ConfiguredAudioClips set;
-  set.clips = {Tone(440, 0.5f)};
-  set.worldPlayType = ConfiguredAudioClips::EAudioPlayType::Play2D;
-  set.Play();
-  StepFrames(10);
-  EXPECT_TRUE(AudioManager::instance->currentClips[0]->isPlaying());
-  EXPECT_LT(meter.Peak(), 1e-5f);
+  store().SetInt("Music", c.music);
+  store().SetInt("SFX", c.sfx);
+  AudioData* data = MakeAudioData();
+  data->SetMusicMixerGroup();
+  data->SetSFXMixerGroup();
+  for (const char* group : {"Music", "SFX"}) {
+    SCOPED_TRACE(group);
+    ConfiguredAudioClips set;
+    set.clips = {Tone(440, 0.5f)};
+    set.worldPlayType = ConfiguredAudioClips::EAudioPlayType::Play2D;
+    set.m_audioMixerGroup = Mixer()->FindGroup(group);
+    meter.Reset();
+    set.Play();
+    StepFrames(10);
+    EXPECT_TRUE(AudioManager::instance->currentClips.back()->isPlaying());
+    const bool heard = std::string(group) == "Music" ? c.musicHeard : c.sfxHeard;
+    if (heard) {
+      EXPECT_GT(meter.Peak(), 0.05f);
+    } else {
+      EXPECT_LT(meter.Peak(), 1e-5f);
+    }
+    StepFrames(40);  // the tone ends
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, SwitchGroupTest,
+                         ::testing::Values(GroupCase{"BothOn", 1, 1, true, true}, GroupCase{"MusicOff", 0, 1, false, true},
+                                           GroupCase{"EffectsOff", 1, 0, true, false},
+                                           GroupCase{"BothOff", 0, 0, false, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SwitchesTest, InterfaceControlsCanBindEverySwitch) {
   const TypeInfo* info = TypeRegistry::Find("AudioData");

@@ -3,6 +3,7 @@
 // paint; the world-space target. Drawn through GL on the offscreen driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/Layers.h"
@@ -97,6 +98,54 @@ TEST_F(SurfacePainterTest, TheFirstHitMakesTheLayerAndTheSecondStampsWhereTheRay
   const int u = static_cast<int>(probe.textureCoord.x * 768), v = static_cast<int>(probe.textureCoord.y * 768);
   EXPECT_GT(after.GetPixel(u, v).r, 0.5f) << "no paint where the ray landed (" << u << ", " << v << ")";
   EXPECT_EQ(after.GetPixel(767 - u, 767 - v).a, 0.0f);
+  EXPECT_EQ(errorCount(), 0);
+}
+
+TEST_F(SurfacePainterTest, ATexturedBrushLeavesItsShapeCentredOnTheHitAndNothingElse) {
+  // A brush texture seen by the GPU for the first time in the stamp: a small opaque square in
+  // the middle of a clear texture.
+  auto shape = std::make_shared<engine::Texture2D>(64, 64);
+  shape->filterMode = engine::FilterMode::Point;
+  shape->wrapMode = engine::WrapMode::Clamp;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= 28 && x < 36 && y >= 28 && y < 36;
+      shape->SetPixel(x, y, inside ? Color(1, 1, 1, 1) : Color(1, 1, 1, 0));
+    }
+  shape->Apply();
+  painter->brushMaterial->SetTexture("_BrushTexture", shape);
+
+  engine::MeshRenderer* floor = Floor("Floor", "Lit");
+  const Vector3 at(1, 0, 1);
+  painter->RaycastPaint(at + Vector3(0, 0.2f, 0), Vector3(0, -1, 0), floor);  // makes the layer
+  painter->RaycastPaint(at + Vector3(0, 0.2f, 0), Vector3(0, -1, 0), floor);
+  engine::RaycastHit probe;
+  ASSERT_TRUE(painter->surfaceMeshForGPU.begin()->second->Raycast(engine::Ray(at + Vector3(0, 0.2f, 0), Vector3(0, -1, 0)), probe, 10));
+  const double hitU = probe.textureCoord.x * 768, hitV = probe.textureCoord.y * 768;
+
+  engine::Texture2D paint;
+  PaintOf(floor)->ReadPixels(paint);
+  double sumU = 0, sumV = 0;
+  int painted = 0, minU = 768, maxU = -1;
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 768; ++x)
+      if (paint.GetPixel(x, y).a > 0.5f) {
+        sumU += x + 0.5;
+        sumV += y + 0.5;
+        minU = std::min(minU, x);
+        maxU = std::max(maxU, x);
+        ++painted;
+      }
+  ASSERT_GT(painted, 0) << "no mark";
+  EXPECT_NEAR(sumU / painted, hitU, 3.0) << "mark off the hit point across";
+  EXPECT_NEAR(sumV / painted, hitV, 3.0) << "mark off the hit point along";
+  // The square, not the soft disc around it: a brush scale of 0.4 to 1.8 makes it 8 / 64 / scale
+  // of the layer wide.
+  EXPECT_LE(maxU - minU + 1, 768 / 8 / 0.4 + 2);
+  EXPECT_GE(maxU - minU + 1, 768 / 8 / 1.8 - 2);
+  // Nothing but the mark: the layer's middle and the opposite corner stay clear.
+  EXPECT_EQ(paint.GetPixel(384, 384).a, 0.0f);
+  EXPECT_EQ(paint.GetPixel(767 - static_cast<int>(hitU), 767 - static_cast<int>(hitV)).a, 0.0f);
   EXPECT_EQ(errorCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,71 @@ TEST_P(UIPanelStyleTest, EventsAndVisibilityOfEveryStyleOnRealTime) {
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, UIPanelStyleTest, ::testing::Values(1.0f, 0.2f),
                          [](const auto& info) { return info.param == 1.0f ? std::string("Normal") : std::string("Slow"); });
+
+// A show that interrupts a running hide, or a hide that interrupts a show, after `after` real
+// seconds of the first one: the panel ends as the second call asks, and the first one raises
+// no end event of its own later on.
+struct InterruptCase {
+  const char* label;
+  Style style;
+  bool custom;      // the show walks through custom steps
+  bool hideFirst;   // a hide running, then a show; else a show running, then a hide
+  float after;      // seconds into the first animation
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.label; }
+
+const InterruptCase kInterrupts[] = {
+    {"SizeShowInFirstHideStep", Style::TweenSize, false, true, 0.05f},
+    {"SizeShowInSecondHideStep", Style::TweenSize, false, true, 0.2f},
+    {"SizeHideInFirstShowStep", Style::TweenSize, false, false, 0.05f},
+    {"SizeHideInSecondShowStep", Style::TweenSize, false, false, 0.2f},
+    {"SizeHideDuringCustomSteps", Style::TweenSize, true, false, 0.2f},
+    {"FadeShowDuringFadeOut", Style::Fade, false, true, 0.1f},
+    {"FadeHideDuringFadeIn", Style::Fade, false, false, 0.05f},
+};
+
+class UIPanelInterruptTest : public UIPanelTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(UIPanelInterruptTest, TheLaterCallDecidesHowThePanelEnds) {
+  const InterruptCase& c = GetParam();
+  UIPanel* p = MakePanel("Panel", c.style, /*active=*/false);
+  if (c.custom) p->customShowStepsVector = {{0.5f, 0.5f, 1}, {1.1f, 1.1f, 1}, {0.9f, 0.9f, 1}};
+  if (c.hideFirst) {
+    p->Show();
+    StepSeconds(1.0f);
+    p->Hide();
+  } else {
+    p->Show();
+  }
+  StepSeconds(c.after);
+  ASSERT_TRUE(p->gameObject()->activeSelf()) << "the first animation is still running";
+  Mark();
+  if (c.hideFirst)
+    p->Show();
+  else
+    p->Hide();
+  // Both size animations start with a step to 1.2 that nothing else may disturb.
+  StepSeconds(0.15f);
+  if (c.style == Style::TweenSize) {
+    EXPECT_NEAR(ScaleOf(p).x, 1.2f, 1e-4);
+  }
+  StepSeconds(0.85f);
+
+  const bool shown = c.hideFirst;
+  EXPECT_EQ(p->gameObject()->activeSelf(), shown);
+  EXPECT_EQ(Names(), shown ? (std::vector<std::string>{"OnCallShow", "OnShow"})
+                           : (std::vector<std::string>{"OnCallHide", "OnHide"}));
+  if (c.style == Style::TweenSize) {
+    EXPECT_EQ(ScaleOf(p), Vector3(shown ? 1.0f : 0.0f));
+  }
+  EXPECT_FLOAT_EQ(p->canvasGroup->alpha, shown || c.style != Style::Fade ? 1.0f : 0.0f);
+  EXPECT_EQ(runtime().tweens().ActiveCount(), 0u);
+  EXPECT_EQ(errorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UIPanelInterruptTest, ::testing::ValuesIn(kInterrupts),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UIPanelTest, SizeShowPopsThroughTheOvershootAndSizeHideSwellsFirst) {
   engine::Time::SetTimeScale(0.2f);

@@ -14,6 +14,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/audio/ConfiguredAudioClipsCodec.h"
 #include "game/world/HitPoint.h"
@@ -57,6 +58,7 @@ void Destructionobject::Start() {
   for (Ref<HitPoint>& point : m_points)
     if (point) point->m_hitableOwner = static_cast<IHitable*>(this);
   livesPercent = 100;
+  lostBelowY_ = transform()->position().y - kLostDepth;
   StartRoutine(IEShatter(transform()->position() + Vector3(0, 1, 0), true));
 }
 
@@ -104,7 +106,7 @@ void Destructionobject::ShatterObject(const Vector3& point, Vector3 velocity) {
   const Vector3 v = -velocity;
   switch (destroyType) {
     case EDestroyType::RigidPieces:
-      BreakRigidPieces(v);
+      BreakRigidPieces(velocity);
       break;
     case EDestroyType::Fracture:
       if (engine::Collider* own = GetComponent<engine::Collider>()) own->SetEnabled(false);
@@ -113,21 +115,35 @@ void Destructionobject::ShatterObject(const Vector3& point, Vector3 velocity) {
   }
 }
 
-void Destructionobject::BreakRigidPieces(const Vector3& v) {
+void Destructionobject::BreakRigidPieces(const Vector3& along) {
+  // Everything is thrown along the strike, away from the striker.
   std::vector<Ref<SceneObject>> children;
   for (engine::Transform* child : transform()->children()) children.push_back(child->gameObject());
   for (Ref<SceneObject>& child : children) {
     if (!child || child->GetComponent<RigidBody>()) continue;  // a piece that is already loose
     auto* body = child->AddComponent<RigidBody>();
-    body->AddForce(v * 0.3f, engine::ForceMode::VelocityChange);
+    body->SetCollisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
+    body->AddForce(along * 0.3f, engine::ForceMode::VelocityChange);
     body->SetAngularVelocity(InsideUnitSphere() * engine::Random::value() * 360.0f * kDegToRad);
     child->AddComponent<engine::MeshCollider>()->SetConvex(true);
   }
   if (RigidBody* body = GetComponent<RigidBody>()) {
-    body->SetKinematic(false);
     if (auto* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
-    gameObject()->AddComponent<engine::MeshCollider>()->SetConvex(true);
-    body->SetVelocity(-v);
+    // The prop tumbles on a hull of its own mesh, made once however often it is struck. A bare
+    // holder (a fence's root, only its pieces have meshes) would have no shape left and fall
+    // through the world, so it stays frozen where it stood.
+    auto* hull = GetComponent<engine::MeshCollider>();
+    const auto* filter = GetComponent<engine::MeshFilter>();
+    if (!hull && filter && filter->sharedMesh()) {
+      hull = gameObject()->AddComponent<engine::MeshCollider>();
+      hull->SetConvex(true);
+    }
+    if (hull && hull->sharedMesh()) {
+      body->SetKinematic(false);
+      body->SetVelocity(along);
+    } else {
+      body->SetKinematic(true);
+    }
   }
   isDead = false;
 }
@@ -170,6 +186,9 @@ engine::Routine Destructionobject::IEShatter(Vector3 point, bool precache) {
   Ref<RigidBody> body = GetComponent<RigidBody>();
   if (!body) {
     body = gameObject()->AddComponent<RigidBody>();
+    // Frozen from the first step: a whole prop that dropped or pushed for a frame would strike
+    // what it stands against (a barrel beside it would go off).
+    body->SetKinematic(true);
     co_await engine::NextFrame();
   }
   if (body) body->SetKinematic(true);
@@ -261,7 +280,23 @@ engine::Routine Destructionobject::IEShatter(Vector3 point, Vector3 velocity) {
   livesPercent = totalPartsCount > 0 ? static_cast<float>(m_parts.size()) / totalPartsCount * 100.0f : 0.0f;
 }
 
+void Destructionobject::RemoveLostPieces() {
+  // Loose pieces stay in the scene for good; one that slipped through the track or flew off it
+  // would otherwise fall for ever.
+  auto lost = [this](SceneObject& o) {
+    RigidBody* body = o.GetComponent<RigidBody>();
+    return body && !body->isKinematic() && o.transform().position().y < lostBelowY_;
+  };
+  if (lost(*gameObject())) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  for (engine::Transform* child : transform()->children())
+    if (lost(*child->gameObject())) engine::Destroy(child->gameObject());
+}
+
 void Destructionobject::Update() {
+  if (destroyType == EDestroyType::RigidPieces) RemoveLostPieces();
   const float shrink = engine::Time::deltaTime() * 0.45f;
   for (Ref<SceneObject>& part : downscaleObjects) {
     if (!part) continue;

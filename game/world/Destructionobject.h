@@ -6,8 +6,9 @@
 // fragments nearest to the hit, `partsPerLive` of them per life, the last life taking all that
 // remain. Freed fragments fly off, shrink and are destroyed. After the first break the prop's
 // own renderer and collider are off, so only the freed fragments are seen.
-// Rigid-pieces props turn every child into a free rigid body at their first break; they never
-// die and can be struck again.
+// Rigid-pieces props turn every child into a free rigid body at their first break, thrown along
+// the strike; the prop itself tumbles too when it has a mesh of its own and otherwise stays
+// where it stood. They never die and can be struck again.
 //
 // Velocities are world space, m/s; positions world space, metres.
 #pragma once
@@ -44,6 +45,8 @@ class Destructionobject : public Pawn {
   static constexpr float kDestroyScale = 0.03f;
   // Fracture layer: fragments do not collide with each other.
   static constexpr int kFragmentsLayer = 6;
+  // A loose rigid piece this far below where the prop stood has left the world (m).
+  static constexpr float kLostDepth = 50;
 
   bool isDead = false;
   std::vector<engine::Ref<engine::SceneObject>> m_parts;  // fragments still in place
@@ -99,5 +102,10 @@ class Destructionobject : public Pawn {
   void Update() override;
 
  private:
-  void BreakRigidPieces(const engine::Vector3& v);
+  // `along`: the clamped incoming velocity, world space, m/s.
+  void BreakRigidPieces(const engine::Vector3& along);
+  // Removes loose rigid pieces (and the prop itself) that fell out of the world.
+  void RemoveLostPieces();
+
+  float lostBelowY_ = 0;  // world height under which a loose piece is lost
 };

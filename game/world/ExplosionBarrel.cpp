@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/snake/S_Fragment.h"
 
 using engine::Vector3;
 
@@ -57,10 +58,19 @@ engine::Routine ExplosionBarrel::IEExplodeByDelayWithDistance(engine::Ref<Pawn> 
   if (Pawn* target = hit.Get()) target->Hit(nullptr, data.explosionVelocity);
 }
 
+bool ExplosionBarrel::CanSetOff(const engine::Collider* other) {
+  // Another trigger (a food item, a hazard's volume) only overlaps; it cannot strike.
+  if (!other || other->isTrigger()) return false;
+  engine::RigidBody* body = other->attachedRigidbody();
+  if (!body) return false;
+  // Snake segments strike even when they are held still; any other body must be moving freely
+  // (fragments, thrown pieces), as a kinematic one is placed or carried, never thrown.
+  return body->gameObject()->GetComponent<S_Fragment>() || !body->isKinematic();
+}
+
 void ExplosionBarrel::OnTriggerEnter(engine::Collider* other) {
-  engine::RigidBody* body = other ? other->attachedRigidbody() : nullptr;
-  if (!body || isDead) return;
-  Hit(nullptr, body->velocity());
+  if (isDead || !CanSetOff(other)) return;
+  Hit(nullptr, other->attachedRigidbody()->velocity());
 }
 
 SERPENT_REGISTER(ExplosionBarrel) {

@@ -3,8 +3,9 @@
 // a delay that grows with distance (0.2 s at the radius), with a velocity away from the barrel.
 // Barrels within reach of each other therefore go off in chains.
 //
-// Anything with a rigid body entering the barrel's trigger volume sets it off too (the snake
-// running into it, a flying fragment): nothing else in the game hits a barrel first.
+// What strikes the barrel's trigger volume sets it off too: the snake, a flying fragment, a
+// thrown piece. Other triggers (food) and kinematic bodies that are not the snake only pass
+// through: food resting on the track beside a barrel must not blow it up before the run.
 #pragma once
 
 #include <memory>
@@ -13,8 +14,9 @@
 #include "game/world/Pawn.h"
 
 namespace engine {
+class Collider;
 class ObjectTemplate;
-}
+}  // namespace engine
 
 class ExplosionBarrel : public Pawn {
  public:
@@ -37,6 +39,9 @@ class ExplosionBarrel : public Pawn {
   // False when `target` (world) lies beyond the radius.
   bool CalculateVelocityOverDistance(const engine::Vector3& target, ExplosionData& data) const;
   engine::Routine IEExplodeByDelayWithDistance(engine::Ref<Pawn> hit, ExplosionData data);
+
+  // True when `other`, entering the trigger volume, strikes the barrel.
+  static bool CanSetOff(const engine::Collider* other);
 
   void OnTriggerEnter(engine::Collider* other) override;
 };

@@ -1,6 +1,6 @@
 // Destructible props: the cut at start, the contact rule in its order, the clamp of the incoming
 // velocity, lives and parts per life, dropping the parts above, shrinking away, InstaKill, and
-// the rigid-pieces kind.
+// the rigid-pieces kind (the shipped fence among them).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -319,9 +319,11 @@ TEST_F(DestructionobjectTest, AHitFreezesThePropAndBreaksItAtItsPosition) {
 
 TEST_F(DestructionobjectTest, RigidPiecesTurnEveryChildIntoAFreeBodyAndNeverDie) {
   engine::Physics::SetGravity(Vector3(0));
-  SceneObject* o = runtime().CreateObject("Fence");
+  SceneObject* o = runtime().CreateObject("Gate");
   o->transform().SetPosition({0, 1, 0});
   o->AddComponent<engine::BoxCollider>()->SetSize({3, 1, 0.2f});
+  // A beam of its own under the planks: the gate tumbles on its hull.
+  o->AddComponent<engine::MeshFilter>()->SetSharedMesh(engine::PrimitiveMeshes::Box({3, 0.2f, 0.2f}));
   std::vector<SceneObject*> planks;
   for (int i = 0; i < 3; ++i) {
     SceneObject* plank = runtime().CreateObject("Plank", &o->transform());
@@ -339,8 +341,9 @@ TEST_F(DestructionobjectTest, RigidPiecesTurnEveryChildIntoAFreeBodyAndNeverDie)
   for (SceneObject* plank : planks) {
     auto* body = plank->GetComponent<RigidBody>();
     ASSERT_NE(body, nullptr);
-    // Pushed by 0.3 × the reversed, clamped incoming velocity; a random spin of up to 2π rad/s.
-    EXPECT_NEAR(glm::length(body->velocity() - Vector3(0, 0, -4.5f)), 0, 1e-4f);
+    // Pushed on along the strike by 0.3 × the clamped incoming velocity; a random spin of up
+    // to 2π rad/s.
+    EXPECT_NEAR(glm::length(body->velocity() - Vector3(0, 0, 4.5f)), 0, 1e-4f);
     EXPECT_LE(glm::length(body->angularVelocity()), 2 * 3.14159f + 1e-3f);
     auto* collider = plank->GetComponent<engine::MeshCollider>();
     ASSERT_NE(collider, nullptr);
@@ -350,14 +353,74 @@ TEST_F(DestructionobjectTest, RigidPiecesTurnEveryChildIntoAFreeBodyAndNeverDie)
   EXPECT_FALSE(body->isKinematic());
   EXPECT_NEAR(glm::length(body->velocity() - Vector3(0, 0, 15)), 0, 1e-4f);
   EXPECT_FALSE(o->GetComponent<engine::BoxCollider>()->enabled());
-  EXPECT_NE(o->GetComponent<engine::MeshCollider>(), nullptr);
+  ASSERT_EQ(o->GetComponents<engine::MeshCollider>().size(), 1u);
+  EXPECT_TRUE(o->GetComponent<engine::MeshCollider>()->sharedMesh());
 
-  // Struck again: loose planks keep what they have.
+  // Struck again: loose planks keep what they have, the gate keeps its one hull.
   Vector3 before = planks[0]->GetComponent<RigidBody>()->velocity();
   prop->ShatterObject(Vector3(0, 1, 0), Vector3(0, 0, 5));
   EXPECT_EQ(planks[0]->GetComponents<RigidBody>().size(), 1u);
   EXPECT_EQ(planks[0]->GetComponent<RigidBody>()->velocity(), before);
+  EXPECT_EQ(o->GetComponents<engine::MeshCollider>().size(), 1u);
   EXPECT_FALSE(prop->isDead);
+}
+
+// The shipped fence: a bare root holding planks and rails. Run into by a body and then caught by
+// a blast, its root stays where it stood with no collider added, and its pieces fly on away
+// from the striker and land on the ground.
+TEST_F(DestructionobjectTest, AFenceStruckTwiceStaysInTheWorldAndThrowsItsPiecesAwayFromTheStriker) {
+  SceneObject* floor = Floor();
+  SceneObject* fence = Shipped("world/Fence.template.json", Vector3(0));
+  ASSERT_NE(fence, nullptr);
+  auto* prop = fence->GetComponent<Destructionobject>();
+  ASSERT_NE(prop, nullptr);
+  std::vector<SceneObject*> pieces;
+  for (engine::Transform* child : fence->transform().children()) pieces.push_back(child->gameObject());
+  ASSERT_EQ(pieces.size(), 7u);
+  StepFrames(3);
+
+  RigidBody* striker = Ball("Striker", {0.16f, 0.45f, -1.2f}, {0, 0, 8});
+  ASSERT_TRUE(StepUntil([&] { return pieces[0]->GetComponent<RigidBody>() != nullptr; }, 50)) << "the fence never broke";
+  StepFrame();  // the push is in the pieces' velocities after the next step
+  const Vector3 from = striker->position();
+  for (SceneObject* piece : pieces) {
+    const Vector3 v = piece->GetComponent<RigidBody>()->velocity();
+    EXPECT_GT(glm::dot(v, piece->transform().position() - from), 0) << piece->name() << " flies back at the striker";
+    EXPECT_GT(v.z, 0.5f) << piece->name();
+  }
+
+  prop->Hit(nullptr, Vector3(0, 0, 6));  // a blast from behind the striker
+  StepFrames(150);                       // 3 s
+
+  EXPECT_NEAR(fence->transform().position().y, 0, 1e-3f) << "the fence's root fell";
+  EXPECT_TRUE(fence->GetComponents<engine::MeshCollider>().empty());
+  EXPECT_FALSE(fence->GetComponent<engine::BoxCollider>()->enabled());
+  const float ground = floor->transform().position().y + 0.5f;
+  for (SceneObject* piece : pieces) {
+    EXPECT_EQ(piece->GetComponents<RigidBody>().size(), 1u) << piece->name();
+    EXPECT_EQ(piece->GetComponents<engine::MeshCollider>().size(), 1u) << piece->name();
+    EXPECT_GT(piece->transform().position().y, ground - 0.1f) << piece->name() << " fell through the ground";
+  }
+  EXPECT_EQ(errorCount(), 0);
+  for (auto& l : logLines)
+    if (l.level == engine::LogLevel::Error) ADD_FAILURE() << l.text;
+}
+
+// Loose pieces stay for good, but not for ever in free fall: with no ground under them they are
+// removed once 50 m below where the fence stood; the fence's root stays.
+TEST_F(DestructionobjectTest, PiecesThatFallOutOfTheWorldAreRemoved) {
+  SceneObject* fence = Shipped("world/Fence.template.json", Vector3(0, 2, 0));
+  ASSERT_NE(fence, nullptr);
+  std::vector<engine::Ref<SceneObject>> pieces;
+  for (engine::Transform* child : fence->transform().children()) pieces.push_back(child->gameObject());
+  StepFrames(3);
+  fence->GetComponent<Destructionobject>()->Hit(nullptr, Vector3(0, 0, 6));
+  // 50 m of free fall take 3.2 s.
+  StepFrames(150);
+  for (auto& piece : pieces) EXPECT_TRUE(piece) << "removed before it had fallen 50 m";
+  StepFrames(50);
+  for (auto& piece : pieces) EXPECT_FALSE(piece) << piece->name() << " still falls at y " << piece->transform().position().y;
+  EXPECT_NEAR(fence->transform().position().y, 2, 1e-3f);
 }
 
 TEST_F(DestructionobjectTest, APropWithoutFractureSaysItCannotBreak) {

@@ -1,10 +1,13 @@
-// Explosive barrels: delays and speeds over distance, the chain from barrel to barrel, dead
-// barrels and dead pawns, and the register of pawns.
+// Explosive barrels: delays and speeds over distance, the chain from barrel to barrel, what sets
+// one off, dead barrels and dead pawns, and the register of pawns.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 
 #include "engine/core/Time.h"
+#include "engine/data/Resources.h"
 #include "game/world/ExplosionBarrel.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -157,6 +160,98 @@ TEST_F(ExplosionBarrelTest, ABodyRunningIntoTheBarrelSetsItOff) {
   EXPECT_TRUE(barrel->IsDead());
   EXPECT_EQ(crate->hits.size(), 1u);
 }
+
+// What sets a shipped barrel off through its trigger volume: what really strikes it does; a food
+// item resting beside it (as on the track before the run) or a carried kinematic body does not.
+enum class Striker { SnakeHead, Fragment, ThrownPiece, BarrelBlast, Food, KinematicBody };
+
+struct StrikeCase {
+  const char* name;
+  Striker striker;
+  bool setsOff;
+};
+
+void PrintTo(const StrikeCase& c, std::ostream* os) { *os << c.name << (c.setsOff ? " sets it off" : " does not"); }
+
+class BarrelStrike : public ExplosionBarrelTest, public ::testing::WithParamInterface<StrikeCase> {
+ protected:
+  static ExplosionBarrel* BarrelIn(SceneObject* root) {
+    auto all = root->GetComponentsInChildren<ExplosionBarrel>(true);
+    return all.empty() ? nullptr : all[0];
+  }
+};
+
+TEST_P(BarrelStrike, OnlyWhatStrikesTheBarrelSetsItOff) {
+  const StrikeCase& c = GetParam();
+  Floor();
+  SceneObject* root = Shipped("world/ExplosiveBarrel.template.json", Vector3(0));  // volume: 0.7 × 1 × 0.7 m at y 0.5
+  ASSERT_NE(root, nullptr);
+  ExplosionBarrel* barrel = BarrelIn(root);
+  ASSERT_NE(barrel, nullptr);
+
+  // Placed first; what strikes only later must not set it off while it stands there.
+  std::function<void()> strike;
+  switch (c.striker) {
+    case Striker::SnakeHead:
+      ASSERT_NE(Snake(Vector3(0, 0.5f, 0)), nullptr);
+      break;
+    case Striker::Fragment: {
+      // Overlapping the volume: whole, it is a frozen body; broken, its fragments fly free.
+      Destructionobject* crate = Prop("Crate", {0.55f, 0.5f, 0}, Vector3(0.5f), 6);
+      strike = [crate] { crate->Hit(nullptr, Vector3(-5, 0, 0)); };
+      break;
+    }
+    case Striker::ThrownPiece: {
+      SceneObject* fence = Shipped("world/Fence.template.json", {0, 0, 0.6f});
+      ASSERT_NE(fence, nullptr);
+      auto* prop = fence->GetComponent<Destructionobject>();
+      strike = [prop] { prop->Hit(nullptr, Vector3(0, 0, -10)); };  // pieces thrown at −3 m/s towards it
+      break;
+    }
+    case Striker::BarrelBlast: {
+      SceneObject* other = Shipped("world/ExplosiveBarrel.template.json", {2, 0, 0});
+      ASSERT_NE(other, nullptr);
+      ExplosionBarrel* first = BarrelIn(other);
+      strike = [first] { first->Hit(nullptr, Vector3(0)); };
+      break;
+    }
+    case Striker::Food: {
+      auto tpl = engine::Resources::Load<engine::ObjectTemplate>("Food");
+      ASSERT_TRUE(tpl);
+      ASSERT_NE(engine::Instantiate(tpl, Vector3(0, 0.5f, 0), Quaternion(1, 0, 0, 0)), nullptr);
+      break;
+    }
+    case Striker::KinematicBody: {
+      RigidBody* cart = Ball("Cart", {0, 0.5f, -2}, Vector3(0));
+      cart->SetKinematic(true);
+      auto* driver = cart->gameObject()->AddComponent<FixedDriver>();
+      engine::Ref<RigidBody> carried = cart;
+      strike = [driver, carried] {
+        driver->step = [carried] {
+          if (carried) carried->MovePosition(carried->position() + Vector3(0, 0, 0.1f));  // 5 m/s through it
+        };
+      };
+      break;
+    }
+  }
+  StepFrames(5);
+  if (strike) {
+    EXPECT_FALSE(barrel->IsDead()) << "set off before it was struck";
+    strike();
+  }
+  StepFrames(50);
+  EXPECT_EQ(barrel->IsDead(), c.setsOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strikers, BarrelStrike,
+    ::testing::Values(StrikeCase{"snakeSegment", Striker::SnakeHead, true},
+                      StrikeCase{"fragment", Striker::Fragment, true},
+                      StrikeCase{"thrownPiece", Striker::ThrownPiece, true},
+                      StrikeCase{"anotherBarrelsBlast", Striker::BarrelBlast, true},
+                      StrikeCase{"food", Striker::Food, false},
+                      StrikeCase{"kinematicNonStriker", Striker::KinematicBody, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExplosionBarrelTest, PawnsJoinTheRegisterWhenMadeAndLeaveItWhenDestroyed) {
   size_t before = Pawn::allPawns.size();

@@ -95,6 +95,13 @@ class WorldFixture : public testsupport::GameFixture {
     return o;
   }
 
+  // An instance of a shipped template (path under assets/) at `position`, unturned.
+  SceneObject* Shipped(const std::string& path, const Vector3& position) {
+    auto tpl = db_->Load<engine::ObjectTemplate>(path);
+    EXPECT_TRUE(tpl) << path << ": " << db_->ErrorFor(path);
+    return tpl ? engine::Instantiate(tpl, position, Quaternion(1, 0, 0, 0)) : nullptr;
+  }
+
   // The shipped snake, its head at `position` facing +z, its body behind along −z.
   SnakeController* Snake(const Vector3& position = Vector3(0, 0.3f, 0)) {
     auto tpl = db_->Load<engine::ObjectTemplate>("snake/Snake.template.json");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -80,8 +81,63 @@ struct SettingsStore::Impl {
   Statement get, set, has, del, list;
   std::filesystem::path file;  // empty in memory
   std::set<std::string> warnedKeys;
+  int transactionDepth = 0;
+  bool transactionOpen = false;  // BEGIN succeeded for the outermost Transaction
 
   ~Impl() { Close(); }
+
+  struct Value {
+    SettingsStore::Type type;
+    sqlite3_int64 i = 0;
+    double f = 0;
+    std::string s;
+  };
+
+  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int col) {
+    Value v;
+    switch (sqlite3_column_type(stmt, col)) {
+      case SQLITE_INTEGER:
+        v.type = Type::Int;
+        v.i = sqlite3_column_int64(stmt, col);
+        return v;
+      case SQLITE_FLOAT:
+        v.type = Type::Float;
+        v.f = sqlite3_column_double(stmt, col);
+        return v;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {  // a blob only gets here by hand editing; read its bytes as text
+        v.type = Type::String;
+        const void* p = sqlite3_column_blob(stmt, col);
+        int n = sqlite3_column_bytes(stmt, col);
+        if (p) v.s.assign(static_cast<const char*>(p), static_cast<size_t>(n));
+        return v;
+      }
+      default:  // NULL: as good as absent
+        return std::nullopt;
+    }
+  }
+
+  struct Row {
+    std::string key;
+    Value value;
+  };
+
+  // Every row of the list statement; rc ends as SQLITE_DONE when all were read.
+  std::vector<Row> ReadAll(int& rc) {
+    std::vector<Row> out;
+    ResetOnExit reset{list.stmt};
+    while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+      auto v = ColumnValue(list.stmt, 1);
+      if (!v) continue;
+      Row r;
+      const char* k = reinterpret_cast<const char*>(sqlite3_column_text(list.stmt, 0));
+      if (k) r.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(list.stmt, 0)));
+      r.value = std::move(*v);
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
+
 
   void Close() {
     for (Statement* s : {&get, &set, &has, &del, &list}) {
@@ -100,6 +156,8 @@ struct SettingsStore::Impl {
       case SQLITE_CORRUPT:
       case SQLITE_FORMAT:
       case SQLITE_ERROR:  // SQL that must work failed on this file's schema
+      case SQLITE_CONSTRAINT:  // the table refuses the store's own writes (CHECK, NOT NULL, triggers)
+      case SQLITE_MISMATCH:
         return OpenStatus::Damaged;
       default:
         return OpenStatus::Unusable;
@@ -143,7 +201,8 @@ struct SettingsStore::Impl {
                         rc) &&
                 Prepare(has, "SELECT 1 FROM settings WHERE key = ?1", rc) &&
                 Prepare(del, "DELETE FROM settings WHERE key = ?1", rc) &&
-                Prepare(list, "SELECT key, value FROM settings ORDER BY key", rc);
+                Prepare(list, "SELECT key, value FROM settings ORDER BY key", rc) &&
+                (inMemory || WritesWork(rc, reason));
       if (!ok) status = reason.empty() ? Classify(rc) : OpenStatus::Damaged;
     }
     if (status != OpenStatus::Ok) {
@@ -166,6 +225,94 @@ struct SettingsStore::Impl {
     if (text == "ok") return true;
     reason = "integrity check: " + text;
     return false;
+  }
+
+  // A file whose table takes the store's reads but not its writes (a CHECK or NOT NULL of its
+  // own, a trigger, a column type that turns one kind of value into another) would lose every
+  // change of the run. One of each value kind is written and read back inside a transaction
+  // that is rolled back, so the file is left as it was. Triggers are foreign to the store.
+  // A lock or a refusal by the disk stays a plain failure (rc), not damage.
+  bool WritesWork(int& rc, std::string& reason) {
+    {
+      Statement t;
+      if (!Prepare(t, "SELECT name FROM sqlite_master WHERE type = 'trigger' LIMIT 1", rc)) return false;
+      rc = sqlite3_step(t.stmt);
+      if (rc == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(t.stmt, 0));
+        reason = std::string("a trigger of its own (") + (name ? name : "") + ")";
+        return false;
+      }
+      if (rc != SQLITE_DONE) return false;
+    }
+    if (!Exec("BEGIN IMMEDIATE", rc)) return false;
+    const std::string probe = "\x01settings-store write check";
+    Statement typeOf;
+    bool ok = Prepare(typeOf, "SELECT typeof(value) FROM settings WHERE key = ?1", rc);
+    auto check = [&](const char* want, auto&& bind) {
+      if (!ok) return;
+      ResetOnExit r1{set.stmt}, r2{typeOf.stmt};
+      sqlite3_bind_text(set.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
+      bind(set.stmt);
+      rc = sqlite3_step(set.stmt);
+      if (rc != SQLITE_DONE) { ok = false; return; }
+      sqlite3_bind_text(typeOf.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
+      rc = sqlite3_step(typeOf.stmt);
+      const char* got = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(typeOf.stmt, 0)) : nullptr;
+      if (!got || std::string(got) != want) {
+        reason = std::string("a ") + want + " written reads back as " + (got ? got : "nothing");
+        ok = false;
+      }
+    };
+    check("integer", [](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, 1); });
+    check("real", [](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, 0.5); });
+    check("text", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 2, "x", 1, SQLITE_STATIC); });
+    if (ok) {
+      ResetOnExit r{del.stmt};
+      sqlite3_bind_text(del.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
+      rc = sqlite3_step(del.stmt);
+      ok = rc == SQLITE_DONE;
+    }
+    if (ok) rc = SQLITE_OK;
+    else if (reason.empty()) reason = Error();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+  }
+
+  // The rows of a sound file this run cannot write (a read-only folder, a full disk), read
+  // without writing anything next to it. mode=ro needs the -shm beside a -wal left by a kill;
+  // with neither there (a clean close) the file is complete on its own and is read as immutable.
+  OpenStatus ReadSnapshot(const std::filesystem::path& path, std::vector<Row>& rows, std::string& reason) {
+    OpenStatus status = OpenStatus::Unusable;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+      Impl reader;
+      std::string uri = "file:" + UriPath(path) + mode;
+      int rc = sqlite3_open_v2(uri.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      std::string why;
+      if (rc == SQLITE_OK && reader.QuickCheck(rc, why) &&
+          reader.Prepare(reader.list, "SELECT key, value FROM settings ORDER BY key", rc)) {
+        rows = reader.ReadAll(rc);
+        if (rc == SQLITE_DONE) return OpenStatus::Ok;
+      }
+      status = why.empty() ? (reader.db ? Classify(rc) : OpenStatus::Unusable) : OpenStatus::Damaged;
+      reason = why.empty() ? reader.Error() : why;
+      if (status == OpenStatus::Damaged) break;
+    }
+    return status;
+  }
+
+  // A path as an SQLite URI path: percent-escapes what a URI gives meaning to.
+  static std::string UriPath(const std::filesystem::path& path) {
+    std::string out;
+    for (unsigned char c : std::filesystem::absolute(path).string()) {
+      if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
   }
 
   // settings.db -> settings.db.damaged-<time>; its journal files travel with it (so the pair
@@ -216,46 +363,40 @@ struct SettingsStore::Impl {
       file = path;
       return;
     }
+    std::error_code ec;
+    if (status == OpenStatus::Unusable && std::filesystem::is_regular_file(path, ec)) {
+      std::vector<Row> rows;
+      std::string why;
+      if (ReadSnapshot(path, rows, why) == OpenStatus::Ok) {
+        Log::Warning("Settings store: cannot write " + path.string() + " (" + reason +
+                     "); the saved progress is read, but nothing will be saved this run");
+        OpenMemory();
+        for (const Row& r : rows) Put(r);
+        return;
+      }
+      reason += "; reading it: " + why;
+    }
     Log::Error("Settings store: cannot use " + path.string() + " (" + reason +
                "); settings are kept in memory for this run");
     OpenMemory();
+  }
+
+  // A row copied as it was stored: no value is narrowed on the way.
+  void Put(const Row& r) {
+    const Value& v = r.value;
+    Write(r.key, [&](sqlite3_stmt* st) {
+      switch (v.type) {
+        case Type::Int: sqlite3_bind_int64(st, 2, v.i); break;
+        case Type::Float: sqlite3_bind_double(st, 2, v.f); break;
+        case Type::String: sqlite3_bind_text(st, 2, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC); break;
+      }
+    });
   }
 
   void OpenMemory() {
     std::string reason;
     if (TryOpen(":memory:", true, reason) != OpenStatus::Ok)
       Log::Error("Settings store: cannot open a store in memory either (" + reason + ")");
-  }
-
-  struct Value {
-    SettingsStore::Type type;
-    sqlite3_int64 i = 0;
-    double f = 0;
-    std::string s;
-  };
-
-  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int col) {
-    Value v;
-    switch (sqlite3_column_type(stmt, col)) {
-      case SQLITE_INTEGER:
-        v.type = Type::Int;
-        v.i = sqlite3_column_int64(stmt, col);
-        return v;
-      case SQLITE_FLOAT:
-        v.type = Type::Float;
-        v.f = sqlite3_column_double(stmt, col);
-        return v;
-      case SQLITE_TEXT:
-      case SQLITE_BLOB: {  // a blob only gets here by hand editing; read its bytes as text
-        v.type = Type::String;
-        const void* p = sqlite3_column_blob(stmt, col);
-        int n = sqlite3_column_bytes(stmt, col);
-        if (p) v.s.assign(static_cast<const char*>(p), static_cast<size_t>(n));
-        return v;
-      }
-      default:  // NULL: as good as absent
-        return std::nullopt;
-    }
   }
 
   bool KeyUsable(const std::string& key) {
@@ -416,22 +557,38 @@ std::vector<SettingsStore::Entry> SettingsStore::Keys() {
   std::vector<Entry> out;
   Impl& m = *impl_;
   if (!m.db) return out;
-  ResetOnExit reset{m.list.stmt};
   int rc;
-  while ((rc = sqlite3_step(m.list.stmt)) == SQLITE_ROW) {
-    auto v = Impl::ColumnValue(m.list.stmt, 1);
-    if (!v) continue;
+  for (Impl::Row& r : m.ReadAll(rc)) {
     Entry e;
-    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(m.list.stmt, 0));
-    if (k) e.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(m.list.stmt, 0)));
-    e.type = v->type;
-    if (v->type == Type::Int) e.intValue = ClampToInt(v->i);
-    if (v->type == Type::Float) e.floatValue = static_cast<float>(v->f);
-    if (v->type == Type::String) e.stringValue = std::move(v->s);
+    e.key = std::move(r.key);
+    e.type = r.value.type;
+    if (e.type == Type::Int) e.intValue = ClampToInt(r.value.i);
+    if (e.type == Type::Float) e.floatValue = static_cast<float>(r.value.f);
+    if (e.type == Type::String) e.stringValue = std::move(r.value.s);
     out.push_back(std::move(e));
   }
   if (rc != SQLITE_DONE) Log::Error("Settings store: cannot list the keys: " + m.Error());
   return out;
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+  Impl& m = *store_.impl_;
+  if (!m.db || m.transactionDepth++ > 0) return;
+  int rc;
+  m.transactionOpen = m.Exec("BEGIN IMMEDIATE", rc);
+  // Without it each write still commits on its own; only the all-or-nothing is lost.
+  if (!m.transactionOpen) Log::Error("Settings store: cannot start a transaction: " + m.Error());
+}
+
+SettingsStore::Transaction::~Transaction() {
+  Impl& m = *store_.impl_;
+  if (!m.db || --m.transactionDepth > 0 || !m.transactionOpen) return;
+  m.transactionOpen = false;
+  int rc;
+  if (m.Exec("COMMIT", rc)) return;
+  Log::Error("Settings store: cannot commit the last writes: " + m.Error());
+  // A failed COMMIT may leave the transaction open; the next write must not join it.
+  if (!sqlite3_get_autocommit(m.db)) sqlite3_exec(m.db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 const std::filesystem::path& SettingsStore::filePath() const { return impl_->file; }

@@ -3,13 +3,19 @@
 #include "engine/platform/SettingsStore.h"
 #include "game/core/EventsController.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 engine::SettingsStore& Store() { return engine::SettingsStore::Current(); }
+
+int PlusOne(int v) { return v < std::numeric_limits<int>::max() ? v + 1 : v; }
 }  // namespace
 
 int PlayerData::curSceneIndex() { return Store().GetInt("current_scene_index", 0); }
 void PlayerData::setCurSceneIndex(int v) { Store().SetInt("current_scene_index", v); }
-int PlayerData::gamesPlayed() { return Store().GetInt("games_played", 0); }
+// A count below zero only comes from a damaged store.
+int PlayerData::gamesPlayed() { return std::max(0, Store().GetInt("games_played", 0)); }
 void PlayerData::setGamesPlayed(int v) { Store().SetInt("games_played", v); }
 float PlayerData::playerMoney() { return Store().GetFloat("playerMoney", 0); }
 void PlayerData::setPlayerMoney(float v) { Store().SetFloat("playerMoney", v); }
@@ -26,3 +32,15 @@ void PlayerData::AddCoins(float value) {
   HUB_RAISE(OnMoneyChangeValue, value);
   setPlayerMoney(playerMoney() + value);
 }
+
+int PlayerData::curSceneIndexIn(int locationCount) {
+  int index = curSceneIndex();
+  if (locationCount <= 0 || (index >= 0 && index < locationCount)) return index;
+  index = std::max(0, locationCount / 2 - 1);
+  setCurSceneIndex(index);
+  return index;
+}
+
+void PlayerData::AdvanceSceneIndex() { setCurSceneIndex(PlusOne(curSceneIndex())); }
+
+void PlayerData::CountGamePlayed() { setGamesPlayed(PlusOne(gamesPlayed())); }

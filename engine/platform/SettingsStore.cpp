@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "settings.db";
+// The one table, after its name. The value column has no declared type, so each value keeps
+// its own storage class.
+constexpr const char* kTableBody = " (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
 std::vector<SettingsStore*>& OpenStores() {
   static std::vector<SettingsStore*> stores;
@@ -156,8 +160,6 @@ struct SettingsStore::Impl {
       case SQLITE_CORRUPT:
       case SQLITE_FORMAT:
       case SQLITE_ERROR:  // SQL that must work failed on this file's schema
-      case SQLITE_CONSTRAINT:  // the table refuses the store's own writes (CHECK, NOT NULL, triggers)
-      case SQLITE_MISMATCH:
         return OpenStatus::Damaged;
       default:
         return OpenStatus::Unusable;
@@ -189,11 +191,8 @@ struct SettingsStore::Impl {
       // intact. FULL: that sync happens on every commit, so the setter's return means on disk.
       bool ok = (inMemory || Exec("PRAGMA journal_mode=WAL", rc)) &&
                 Exec("PRAGMA synchronous=FULL", rc) && QuickCheck(rc, reason) &&
-                Exec("CREATE TABLE IF NOT EXISTS settings ("
-                     " key TEXT PRIMARY KEY NOT NULL,"
-                     " value"  // no declared type: each value keeps its own storage class
-                     ") WITHOUT ROWID",
-                     rc) &&
+                Exec((std::string("CREATE TABLE IF NOT EXISTS settings") + kTableBody).c_str(), rc) &&
+                SchemaIsOurs(rc, reason) &&
                 Prepare(get, "SELECT value FROM settings WHERE key = ?1", rc) &&
                 Prepare(set,
                         "INSERT INTO settings(key, value) VALUES(?1, ?2)"
@@ -201,8 +200,7 @@ struct SettingsStore::Impl {
                         rc) &&
                 Prepare(has, "SELECT 1 FROM settings WHERE key = ?1", rc) &&
                 Prepare(del, "DELETE FROM settings WHERE key = ?1", rc) &&
-                Prepare(list, "SELECT key, value FROM settings ORDER BY key", rc) &&
-                (inMemory || WritesWork(rc, reason));
+                Prepare(list, "SELECT key, value FROM settings ORDER BY key", rc);
       if (!ok) status = reason.empty() ? Classify(rc) : OpenStatus::Damaged;
     }
     if (status != OpenStatus::Ok) {
@@ -227,55 +225,32 @@ struct SettingsStore::Impl {
     return false;
   }
 
-  // A file whose table takes the store's reads but not its writes (a CHECK or NOT NULL of its
-  // own, a trigger, a column type that turns one kind of value into another) would lose every
-  // change of the run. One of each value kind is written and read back inside a transaction
-  // that is rolled back, so the file is left as it was. Triggers are foreign to the store.
-  // A lock or a refusal by the disk stays a plain failure (rc), not damage.
-  bool WritesWork(int& rc, std::string& reason) {
-    {
-      Statement t;
-      if (!Prepare(t, "SELECT name FROM sqlite_master WHERE type = 'trigger' LIMIT 1", rc)) return false;
-      rc = sqlite3_step(t.stmt);
-      if (rc == SQLITE_ROW) {
-        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(t.stmt, 0));
-        reason = std::string("a trigger of its own (") + (name ? name : "") + ")";
-        return false;
-      }
-      if (rc != SQLITE_DONE) return false;
-    }
-    if (!Exec("BEGIN IMMEDIATE", rc)) return false;
-    const std::string probe = "\x01settings-store write check";
-    Statement typeOf;
-    bool ok = Prepare(typeOf, "SELECT typeof(value) FROM settings WHERE key = ?1", rc);
-    auto check = [&](const char* want, auto&& bind) {
-      if (!ok) return;
-      ResetOnExit r1{set.stmt}, r2{typeOf.stmt};
-      sqlite3_bind_text(set.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
-      bind(set.stmt);
-      rc = sqlite3_step(set.stmt);
-      if (rc != SQLITE_DONE) { ok = false; return; }
-      sqlite3_bind_text(typeOf.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
-      rc = sqlite3_step(typeOf.stmt);
-      const char* got = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(typeOf.stmt, 0)) : nullptr;
-      if (!got || std::string(got) != want) {
-        reason = std::string("a ") + want + " written reads back as " + (got ? got : "nothing");
-        ok = false;
-      }
+  // A file whose table takes the store's reads but not all its writes (a CHECK or NOT NULL of
+  // its own, a column type that turns one kind of value into another, a trigger, a unique
+  // index) would lose the run's changes, so the table must be exactly the store's own, with
+  // nothing attached to it. Spacing and letter case of the SQL do not count.
+  bool SchemaIsOurs(int& rc, std::string& reason) {
+    auto squeezed = [](std::string text) {
+      std::string out;
+      for (unsigned char c : text)
+        if (!std::isspace(c)) out += static_cast<char>(std::tolower(c));
+      return out;
     };
-    check("integer", [](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, 1); });
-    check("real", [](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, 0.5); });
-    check("text", [](sqlite3_stmt* st) { sqlite3_bind_text(st, 2, "x", 1, SQLITE_STATIC); });
-    if (ok) {
-      ResetOnExit r{del.stmt};
-      sqlite3_bind_text(del.stmt, 1, probe.data(), static_cast<int>(probe.size()), SQLITE_STATIC);
-      rc = sqlite3_step(del.stmt);
-      ok = rc == SQLITE_DONE;
+    static const std::string ours = squeezed(std::string("CREATE TABLE settings") + kTableBody);
+    Statement s;
+    if (!Prepare(s, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'settings' OR type = 'trigger'", rc))
+      return false;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      auto text = [&](int col) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, col));
+        return std::string(t ? t : "");
+      };
+      const std::string type = text(0), name = text(1), sql = text(2);
+      if (type == "table" && name == "settings" && squeezed(sql) == ours) continue;
+      reason = type == "table" ? "a settings table of another shape: " + sql : "a " + type + " of its own (" + name + ")";
+      return false;
     }
-    if (ok) rc = SQLITE_OK;
-    else if (reason.empty()) reason = Error();
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    return rc == SQLITE_DONE;
   }
 
   // The rows of a sound file this run cannot write (a read-only folder, a full disk), read

@@ -142,7 +142,6 @@ struct SettingsStore::Impl {
     return out;
   }
 
-
   void Close() {
     for (Statement* s : {&get, &set, &has, &del, &list}) {
       sqlite3_finalize(s->stmt);

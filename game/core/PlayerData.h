@@ -6,6 +6,7 @@ class PlayerData {
  public:
   PlayerData() = delete;
 
+  // Range-checked: a damaged store's value below 0 reads as 0, the largest int as one less.
   static int curSceneIndex();
   static void setCurSceneIndex(int v);
   static int gamesPlayed();

@@ -92,7 +92,7 @@ TEST_F(PlayerProgressTest, TheLevelIndexIsBroughtIntoRangeAndSavedBack) {
     SCOPED_TRACE(::testing::PrintToString(c));
     PlayerData::setCurSceneIndex(c.saved);
     EXPECT_EQ(PlayerData::curSceneIndexIn(c.locations), c.played);
-    EXPECT_EQ(PlayerData::curSceneIndex(), c.played);
+    EXPECT_EQ(store().GetInt("current_scene_index", 0), c.played);  // saved back
   }
 }
 
@@ -108,7 +108,10 @@ TEST_F(PlayerProgressTest, CountersFromADamagedStoreStayInRange) {
   CoreController::get->WinGame();
   CoreController::get->DebugWin();
   EXPECT_EQ(PlayerData::gamesPlayed(), kMax);
-  EXPECT_EQ(PlayerData::curSceneIndex(), kMax);
+  EXPECT_EQ(store().GetInt("current_scene_index", 0), kMax);
+  EXPECT_EQ(PlayerData::curSceneIndex(), kMax - 1);  // its level number, index + 1, is still an int
+  store().SetInt("current_scene_index", -3);
+  EXPECT_EQ(PlayerData::curSceneIndex(), 0);
   // A count far beyond an int (a float in the file) reads as the largest int; one below zero
   // as none played.
   store().SetFloat("games_played", 1e30f);

@@ -7,8 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -23,6 +25,9 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "settings.db";
+// The one table, after its name. The value column has no declared type, so each value keeps
+// its own storage class.
+constexpr const char* kTableBody = " (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
 std::vector<SettingsStore*>& OpenStores() {
   static std::vector<SettingsStore*> stores;
@@ -80,8 +85,62 @@ struct SettingsStore::Impl {
   Statement get, set, has, del, list;
   std::filesystem::path file;  // empty in memory
   std::set<std::string> warnedKeys;
+  int transactionDepth = 0;
+  bool transactionOpen = false;  // BEGIN succeeded for the outermost Transaction
 
   ~Impl() { Close(); }
+
+  struct Value {
+    SettingsStore::Type type;
+    sqlite3_int64 i = 0;
+    double f = 0;
+    std::string s;
+  };
+
+  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int col) {
+    Value v;
+    switch (sqlite3_column_type(stmt, col)) {
+      case SQLITE_INTEGER:
+        v.type = Type::Int;
+        v.i = sqlite3_column_int64(stmt, col);
+        return v;
+      case SQLITE_FLOAT:
+        v.type = Type::Float;
+        v.f = sqlite3_column_double(stmt, col);
+        return v;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {  // a blob only gets here by hand editing; read its bytes as text
+        v.type = Type::String;
+        const void* p = sqlite3_column_blob(stmt, col);
+        int n = sqlite3_column_bytes(stmt, col);
+        if (p) v.s.assign(static_cast<const char*>(p), static_cast<size_t>(n));
+        return v;
+      }
+      default:  // NULL: as good as absent
+        return std::nullopt;
+    }
+  }
+
+  struct Row {
+    std::string key;
+    Value value;
+  };
+
+  // Every row of the list statement; rc ends as SQLITE_DONE when all were read.
+  std::vector<Row> ReadAll(int& rc) {
+    std::vector<Row> out;
+    ResetOnExit reset{list.stmt};
+    while ((rc = sqlite3_step(list.stmt)) == SQLITE_ROW) {
+      auto v = ColumnValue(list.stmt, 1);
+      if (!v) continue;
+      Row r;
+      const char* k = reinterpret_cast<const char*>(sqlite3_column_text(list.stmt, 0));
+      if (k) r.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(list.stmt, 0)));
+      r.value = std::move(*v);
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
 
   void Close() {
     for (Statement* s : {&get, &set, &has, &del, &list}) {
@@ -131,11 +190,8 @@ struct SettingsStore::Impl {
       // intact. FULL: that sync happens on every commit, so the setter's return means on disk.
       bool ok = (inMemory || Exec("PRAGMA journal_mode=WAL", rc)) &&
                 Exec("PRAGMA synchronous=FULL", rc) && QuickCheck(rc, reason) &&
-                Exec("CREATE TABLE IF NOT EXISTS settings ("
-                     " key TEXT PRIMARY KEY NOT NULL,"
-                     " value"  // no declared type: each value keeps its own storage class
-                     ") WITHOUT ROWID",
-                     rc) &&
+                Exec((std::string("CREATE TABLE IF NOT EXISTS settings") + kTableBody).c_str(), rc) &&
+                SchemaIsOurs(rc, reason) &&
                 Prepare(get, "SELECT value FROM settings WHERE key = ?1", rc) &&
                 Prepare(set,
                         "INSERT INTO settings(key, value) VALUES(?1, ?2)"
@@ -166,6 +222,71 @@ struct SettingsStore::Impl {
     if (text == "ok") return true;
     reason = "integrity check: " + text;
     return false;
+  }
+
+  // A file whose table takes the store's reads but not all its writes (a CHECK or NOT NULL of
+  // its own, a column type that turns one kind of value into another, a trigger, a unique
+  // index) would lose the run's changes, so the table must be exactly the store's own, with
+  // nothing attached to it. Spacing and letter case of the SQL do not count.
+  bool SchemaIsOurs(int& rc, std::string& reason) {
+    auto squeezed = [](std::string text) {
+      std::string out;
+      for (unsigned char c : text)
+        if (!std::isspace(c)) out += static_cast<char>(std::tolower(c));
+      return out;
+    };
+    static const std::string ours = squeezed(std::string("CREATE TABLE settings") + kTableBody);
+    Statement s;
+    if (!Prepare(s, "SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'settings' OR type = 'trigger'", rc))
+      return false;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      auto text = [&](int col) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, col));
+        return std::string(t ? t : "");
+      };
+      const std::string type = text(0), name = text(1), sql = text(2);
+      if (type == "table" && name == "settings" && squeezed(sql) == ours) continue;
+      reason = type == "table" ? "a settings table of another shape: " + sql : "a " + type + " of its own (" + name + ")";
+      return false;
+    }
+    return rc == SQLITE_DONE;
+  }
+
+  // The rows of a sound file this run cannot write (a read-only folder, a full disk), read
+  // without writing anything next to it. mode=ro needs the -shm beside a -wal left by a kill;
+  // with neither there (a clean close) the file is complete on its own and is read as immutable.
+  OpenStatus ReadSnapshot(const std::filesystem::path& path, std::vector<Row>& rows, std::string& reason) {
+    OpenStatus status = OpenStatus::Unusable;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+      Impl reader;
+      std::string uri = "file:" + UriPath(path) + mode;
+      int rc = sqlite3_open_v2(uri.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      std::string why;
+      if (rc == SQLITE_OK && reader.QuickCheck(rc, why) &&
+          reader.Prepare(reader.list, "SELECT key, value FROM settings ORDER BY key", rc)) {
+        rows = reader.ReadAll(rc);
+        if (rc == SQLITE_DONE) return OpenStatus::Ok;
+      }
+      status = why.empty() ? (reader.db ? Classify(rc) : OpenStatus::Unusable) : OpenStatus::Damaged;
+      reason = why.empty() ? reader.Error() : why;
+      if (status == OpenStatus::Damaged) break;
+    }
+    return status;
+  }
+
+  // A path as an SQLite URI path: percent-escapes what a URI gives meaning to.
+  static std::string UriPath(const std::filesystem::path& path) {
+    std::string out;
+    for (unsigned char c : std::filesystem::absolute(path).string()) {
+      if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
   }
 
   // settings.db -> settings.db.damaged-<time>; its journal files travel with it (so the pair
@@ -216,46 +337,40 @@ struct SettingsStore::Impl {
       file = path;
       return;
     }
+    std::error_code ec;
+    if (status == OpenStatus::Unusable && std::filesystem::is_regular_file(path, ec)) {
+      std::vector<Row> rows;
+      std::string why;
+      if (ReadSnapshot(path, rows, why) == OpenStatus::Ok) {
+        Log::Warning("Settings store: cannot write " + path.string() + " (" + reason +
+                     "); the saved progress is read, but nothing will be saved this run");
+        OpenMemory();
+        for (const Row& r : rows) Put(r);
+        return;
+      }
+      reason += "; reading it: " + why;
+    }
     Log::Error("Settings store: cannot use " + path.string() + " (" + reason +
                "); settings are kept in memory for this run");
     OpenMemory();
+  }
+
+  // A row copied as it was stored: no value is narrowed on the way.
+  void Put(const Row& r) {
+    const Value& v = r.value;
+    Write(r.key, [&](sqlite3_stmt* st) {
+      switch (v.type) {
+        case Type::Int: sqlite3_bind_int64(st, 2, v.i); break;
+        case Type::Float: sqlite3_bind_double(st, 2, v.f); break;
+        case Type::String: sqlite3_bind_text(st, 2, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC); break;
+      }
+    });
   }
 
   void OpenMemory() {
     std::string reason;
     if (TryOpen(":memory:", true, reason) != OpenStatus::Ok)
       Log::Error("Settings store: cannot open a store in memory either (" + reason + ")");
-  }
-
-  struct Value {
-    SettingsStore::Type type;
-    sqlite3_int64 i = 0;
-    double f = 0;
-    std::string s;
-  };
-
-  static std::optional<Value> ColumnValue(sqlite3_stmt* stmt, int col) {
-    Value v;
-    switch (sqlite3_column_type(stmt, col)) {
-      case SQLITE_INTEGER:
-        v.type = Type::Int;
-        v.i = sqlite3_column_int64(stmt, col);
-        return v;
-      case SQLITE_FLOAT:
-        v.type = Type::Float;
-        v.f = sqlite3_column_double(stmt, col);
-        return v;
-      case SQLITE_TEXT:
-      case SQLITE_BLOB: {  // a blob only gets here by hand editing; read its bytes as text
-        v.type = Type::String;
-        const void* p = sqlite3_column_blob(stmt, col);
-        int n = sqlite3_column_bytes(stmt, col);
-        if (p) v.s.assign(static_cast<const char*>(p), static_cast<size_t>(n));
-        return v;
-      }
-      default:  // NULL: as good as absent
-        return std::nullopt;
-    }
   }
 
   bool KeyUsable(const std::string& key) {
@@ -416,22 +531,38 @@ std::vector<SettingsStore::Entry> SettingsStore::Keys() {
   std::vector<Entry> out;
   Impl& m = *impl_;
   if (!m.db) return out;
-  ResetOnExit reset{m.list.stmt};
   int rc;
-  while ((rc = sqlite3_step(m.list.stmt)) == SQLITE_ROW) {
-    auto v = Impl::ColumnValue(m.list.stmt, 1);
-    if (!v) continue;
+  for (Impl::Row& r : m.ReadAll(rc)) {
     Entry e;
-    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(m.list.stmt, 0));
-    if (k) e.key.assign(k, static_cast<size_t>(sqlite3_column_bytes(m.list.stmt, 0)));
-    e.type = v->type;
-    if (v->type == Type::Int) e.intValue = ClampToInt(v->i);
-    if (v->type == Type::Float) e.floatValue = static_cast<float>(v->f);
-    if (v->type == Type::String) e.stringValue = std::move(v->s);
+    e.key = std::move(r.key);
+    e.type = r.value.type;
+    if (e.type == Type::Int) e.intValue = ClampToInt(r.value.i);
+    if (e.type == Type::Float) e.floatValue = static_cast<float>(r.value.f);
+    if (e.type == Type::String) e.stringValue = std::move(r.value.s);
     out.push_back(std::move(e));
   }
   if (rc != SQLITE_DONE) Log::Error("Settings store: cannot list the keys: " + m.Error());
   return out;
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+  Impl& m = *store_.impl_;
+  if (!m.db || m.transactionDepth++ > 0) return;
+  int rc;
+  m.transactionOpen = m.Exec("BEGIN IMMEDIATE", rc);
+  // Without it each write still commits on its own; only the all-or-nothing is lost.
+  if (!m.transactionOpen) Log::Error("Settings store: cannot start a transaction: " + m.Error());
+}
+
+SettingsStore::Transaction::~Transaction() {
+  Impl& m = *store_.impl_;
+  if (!m.db || --m.transactionDepth > 0 || !m.transactionOpen) return;
+  m.transactionOpen = false;
+  int rc;
+  if (m.Exec("COMMIT", rc)) return;
+  Log::Error("Settings store: cannot commit the last writes: " + m.Error());
+  // A failed COMMIT may leave the transaction open; the next write must not join it.
+  if (!sqlite3_get_autocommit(m.db)) sqlite3_exec(m.db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 const std::filesystem::path& SettingsStore::filePath() const { return impl_->file; }

@@ -8,9 +8,15 @@
 // converted where that is sensible (int <-> float, a number read as a string gives its text);
 // a string is never read as a number: the default comes back and a warning is logged once.
 //
-// A damaged database (not SQLite, truncated, corrupt pages, a foreign schema) is moved aside
-// as settings.db.damaged-<time>, an error line says so, and a fresh store is used. When no file
-// can be used at all the store lives in memory for the run, again with an error line.
+// Writes that belong together (a won level's index and its coins) go in one Transaction: they
+// reach the disk together or not at all.
+//
+// A damaged database (not SQLite, truncated, corrupt pages, a foreign schema, a table that
+// refuses the store's own writes through constraints or triggers) is moved aside as
+// settings.db.damaged-<time>, an error line says so, and a fresh store is used. A sound file
+// that cannot be written (a read-only folder, a full disk) is read once into memory: the saved
+// progress shows, a warning says nothing will be saved, and the run goes on in memory. When no
+// file can be used at all the store lives in memory for the run, with an error line.
 //
 // Access: SettingsStore::Current() is the newest store still open, which the app opens at start
 // and tests open per test. Main thread only.
@@ -54,8 +60,9 @@ class SettingsStore {
   float GetFloat(const std::string& key, float defaultValue = 0);
   std::string GetString(const std::string& key, const std::string& defaultValue = {});
 
-  // True once the value is committed. False (with an error line) if the disk refused it, or
-  // for a NaN, which has no place in the file; the old value stays then.
+  // True once the value is committed (inside a Transaction: once it is part of it). False
+  // (with an error line) if the disk refused it, or for a NaN, which has no place in the file;
+  // the old value stays then.
   bool SetInt(const std::string& key, int32_t value);
   bool SetFloat(const std::string& key, float value);
   bool SetString(const std::string& key, const std::string& value);
@@ -71,6 +78,19 @@ class SettingsStore {
   bool persistent() const;
 
   static const char* TypeName(Type type);
+
+  // Every write made while one is alive commits together when the outermost one ends; a kill
+  // before that keeps none of them. Nested ones join the outer one. Reads inside see the writes.
+  class Transaction {
+   public:
+    explicit Transaction(SettingsStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    SettingsStore& store_;
+  };
 
  private:
   struct InMemory {};

@@ -9,6 +9,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/EventsController.h"
 #include "game/core/GlobalConfigs.h"
 #include "game/core/PlayerData.h"
@@ -69,7 +70,10 @@ void CoreController::StartGame() {
 void CoreController::WinGame() {
   if (gameState == EGameState::GameOver) return;
   gameState = EGameState::GameOver;
-  PlayerData::setCurSceneIndex(PlayerData::curSceneIndex() + 1);
+  // The next level's index and the coins the win pays (credited by the win's handlers) reach
+  // the disk together: a kill can never keep one without the other.
+  engine::SettingsStore::Transaction together(engine::SettingsStore::Current());
+  PlayerData::AdvanceSceneIndex();
   HUB_RAISE(OnGameOver, EventsController::EGameOverReason::Win);
 }
 
@@ -99,7 +103,8 @@ void CoreController::RestartLevelToStage(int stageIndex) {
 void CoreController::LoadNextLevel(int) { SceneController::ReloadScene(); }
 
 void CoreController::DebugWin() {
-  PlayerData::setCurSceneIndex(PlayerData::curSceneIndex() + 1);
+  engine::SettingsStore::Transaction together(engine::SettingsStore::Current());
+  PlayerData::AdvanceSceneIndex();
   if (get) get->WinGame();
 }
 

@@ -6,6 +6,7 @@ class PlayerData {
  public:
   PlayerData() = delete;
 
+  // Range-checked: a damaged store's value below 0 reads as 0, the largest int as one less.
   static int curSceneIndex();
   static void setCurSceneIndex(int v);
   static int gamesPlayed();
@@ -23,4 +24,13 @@ class PlayerData {
 
   // Raises OnMoneyChangeValue(value) first (handlers see the old balance), then stores the sum.
   static void AddCoins(float value);
+
+  // The saved level index brought into [0, locationCount): past either end (a player beyond the
+  // last location, or a damaged store) it goes on from the middle of the list, count / 2 - 1
+  // (0 for a single location), and that is saved back. Left as it is with no locations at all.
+  static int curSceneIndexIn(int locationCount);
+  // The saved level index + 1 and the games played + 1; a count already at the largest int
+  // (a damaged store) stays there.
+  static void AdvanceSceneIndex();
+  static void CountGamePlayed();
 };

@@ -46,7 +46,7 @@ engine::Routine SceneController::IELoadSceneRoutine(std::string sceneName) {
   auto op = engine::Runtime::Current()->scenes().LoadSceneAsync(sceneName);
   op->allowSceneActivation = false;
   op->allowSceneActivation = true;
-  PlayerData::setGamesPlayed(PlayerData::gamesPlayed() + 1);
+  PlayerData::CountGamePlayed();
   if (!gameScenes.empty()) {
     currentSceneData = nullptr;
     for (auto& g : gameScenes)

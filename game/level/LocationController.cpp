@@ -77,12 +77,8 @@ void LocationController::CheckLocation(SceneObject& root) const {
 
 engine::Routine LocationController::IEPrepareLocatoion() {
   const int n = static_cast<int>(levelSlineMeshes.size());
-  locationIndex = PlayerData::curSceneIndex();
-  if (locationIndex >= n) {
-    // Past the last location the game goes on from the middle of the list.
-    locationIndex = n / 2 - 1;
-    PlayerData::setCurSceneIndex(locationIndex);
-  }
+  // Past the last location (or before the first) the game goes on from the middle of the list.
+  locationIndex = PlayerData::curSceneIndexIn(n);
   if (UITapToPlay* tap = UITapToPlay::get.Get()) tap->PreUpdatePanel();
   if (locationIndex < 0 || locationIndex >= n) {
     engine::Log::Error("No location " + std::to_string(locationIndex) + " in a list of " + std::to_string(n), this);

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/ui/UIGameplayPanel.h"
 #include "game/ui/UIPanel.h"
+#include "game/ui/UIWinPanel.h"
 
 using EGameOverReason = EventsController::EGameOverReason;
 
@@ -46,6 +47,8 @@ void UIController::OnGameOver(EGameOverReason overReason) {
       break;
     case EGameOverReason::Win:
       if (playerGamePanel) playerGamePanel->Hide();
+      // Paid now, inside the win's own store transaction: nothing after this can lose it.
+      UIWinPanel::PayLevelReward();
       break;
     default: break;
   }

@@ -1,6 +1,7 @@
 // The interface's single controller: holds the panels and switches them on game events. It
 // closes every panel and brings the tap-to-play panel back when it is created and whenever a
-// scene load starts, and it hosts the show routine of every panel.
+// scene load starts, and it hosts the show routine of every panel. On a win it has the level's
+// coins paid at once (UIWinPanel::PayLevelReward), inside the win's store transaction.
 //
 // Whether the canvas lives on the persistent rig or in the level scene is data: the controller
 // leaves the event hub when it is destroyed, so either works.

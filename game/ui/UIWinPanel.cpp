@@ -3,6 +3,7 @@
 #include "engine/core/Tween.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameController.h"
 #include "game/core/PlayerData.h"
 #include "game/ui/UIGameReadout.h"
 #include "game/ui/UINumberFormat.h"
@@ -21,11 +22,23 @@ void UIWinPanel::ShowFragments() {
 
 void UIWinPanel::UpdatePanel() { ShowMoney(); }
 
-void UIWinPanel::ShowMoney() {
-  if (coinsText) coinsText->text = "0";
+engine::Ref<GameController> UIWinPanel::paidLevel_;
+float UIWinPanel::paidReward_ = 0;
+
+float UIWinPanel::PayLevelReward() {
+  GameController* level = GameController::get.Get();
+  if (level && paidLevel_.Get() == level) return paidReward_;
   float product = UIGameReadout::LevelMoney() * static_cast<float>(UIGameReadout::SnakeSegments());
+  paidLevel_ = level;
+  paidReward_ = product;
   int reward = static_cast<int>(product);  // toward zero
   PlayerData::AddCoins(static_cast<float>(reward));
+  return product;
+}
+
+void UIWinPanel::ShowMoney() {
+  if (coinsText) coinsText->text = "0";
+  float product = PayLevelReward();
   engine::Ref<engine::Text> text = coinsText;
   engine::Tweens::Float(0, product, 0.7f, [text](float v) {
     if (text) text->text = UINumberFormat::Whole(v);

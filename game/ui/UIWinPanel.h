@@ -1,9 +1,13 @@
 // The win screen's content: segments kept over the level's maximum, and the coins won counting
-// up. Starting that count-up is also what credits the level's coins to the player.
+// up. The coins themselves are credited at the win (PayLevelReward, called by the UI controller
+// on OnGameOver(Win)), so a tap on NEXT during the screen's pop-in, or a quit during the finish
+// run, can never skip them; the count-up only shows them.
 #pragma once
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+
+class GameController;
 
 namespace engine {
 class Text;
@@ -17,7 +21,17 @@ class UIWinPanel : public engine::Behaviour {
   // For the panel's OnCallShow: "0" coins and the segments "n/m".
   void PreUpdatePanel();
   void ShowFragments();
-  // For the panel's OnShow: credits levelMoney x segments and counts the text up to it.
+  // For the panel's OnShow: counts the text up to the level's reward (paying it here only if
+  // the win did not, which the game's flow never leaves undone).
   void UpdatePanel();
   void ShowMoney();
+
+  // Credits levelMoney x the snake's segments, cut toward zero, once per level (per live
+  // GameController); returns the uncut product, the figure the count-up runs to. A second call
+  // in the same level pays nothing and returns the first figure.
+  static float PayLevelReward();
+
+ private:
+  static engine::Ref<GameController> paidLevel_;
+  static float paidReward_;
 };

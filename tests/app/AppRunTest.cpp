@@ -40,7 +40,9 @@ TEST_F(AppRunTest, KeyWWinsOnceAndKeyRReloadsWithoutGameOver) {
   WriteInput("# win, then restart\n0.5 key W\n\n1.0 key R\n");
   ASSERT_EQ(Run({"--seconds", "2", "--input", Path("in.txt")}), 0);
   DataValue r = Report();
-  EXPECT_EQ(EventNames(r), (std::vector<std::string>{"OnNewSceneLoaded", "OnGameOver", "OnNewSceneLoaded"}));
+  // The win pays its coins at once, before any win screen.
+  EXPECT_EQ(EventNames(r),
+            (std::vector<std::string>{"OnNewSceneLoaded", "OnGameOver", "OnMoneyChangeValue", "OnNewSceneLoaded"}));
   EXPECT_EQ(r["events"][1]["arg"].AsString(), "Win");
   EXPECT_NEAR(r["events"][1]["t"].AsNumber(), 0.5, 0.02);
   EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 1);

@@ -1,13 +1,17 @@
 #include "engine/platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -156,6 +160,42 @@ TEST_F(SettingsStoreTest, AKillInTheMiddleOfWritingKeepsEveryReportedWriteAndASo
   EXPECT_TRUE(stored == last || stored == last + 1) << "stored " << stored << ", reported " << last;
   EXPECT_EQ(Count(LogLevel::Error), 0);
   EXPECT_TRUE(DamagedFiles().empty());
+}
+
+TEST_F(SettingsStoreTest, WritesOfATransactionReachTheDiskTogetherOrNotAtAll) {
+  {
+    SettingsStore s(folder());
+    s.SetInt("current_scene_index", 3);
+    s.SetFloat("playerMoney", 100);
+  }
+  for (bool killedInside : {true, false}) {
+    SCOPED_TRACE(killedInside ? "killed inside" : "killed after");
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      SettingsStore s(folder());
+      {
+        SettingsStore::Transaction together(s);
+        s.SetInt("current_scene_index", s.GetInt("current_scene_index", 0) + 1);
+        {
+          SettingsStore::Transaction inner(s);  // joins the outer one
+          s.SetFloat("playerMoney", s.GetFloat("playerMoney", 0) + 50);
+        }
+        if (s.GetFloat("playerMoney", 0) != 150 && s.GetFloat("playerMoney", 0) != 200) _exit(1);  // reads see it
+        if (killedInside) raise(SIGKILL);
+      }
+      raise(SIGKILL);
+      _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    SettingsStore& s = Open();
+    EXPECT_EQ(s.GetInt("current_scene_index", 0), killedInside ? 3 : 4);
+    EXPECT_EQ(s.GetFloat("playerMoney", 0), killedInside ? 100 : 150);
+    Close();
+  }
+  EXPECT_EQ(Count(LogLevel::Error), 0);
 }
 
 // --- types, defaults, conversion ------------------------------------------------------------
@@ -374,6 +414,162 @@ TEST_F(SettingsStoreTest, ADamagedFileIsMovedAsideAndAFreshStoreIsUsed) {
     EXPECT_EQ(DamagedFiles().size(), c.damaged ? 1u : 0u);
     EXPECT_EQ(Count(LogLevel::Error), c.damaged ? 1 : 0);
   }
+}
+
+// Runs SQL on a database file with SQLite itself, as another program might have left it.
+void RunSql(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// Files that read like a store but refuse or change its writes: each would lose the run's
+// progress, so each is damaged.
+TEST_F(SettingsStoreTest, AFileThatRefusesTheStoresWritesIsMovedAsideLikeADamagedOne) {
+  const char* kTable = "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+  const struct {
+    const char* what;
+    std::string sql;
+  } cases[] = {
+      {"another schema", "CREATE TABLE settings (name TEXT, data BLOB);"},
+      {"a column of its own that must be filled",
+       "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value, owner TEXT NOT NULL);"},
+      {"a CHECK on the value", "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value CHECK (value >= 0));"},
+      {"a CHECK on the type", "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value CHECK (typeof(value) = 'integer'));"},
+      {"a text column that turns numbers into text", "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value TEXT);"},
+      {"a trigger that refuses writes",
+       std::string(kTable) + "CREATE TRIGGER frozen BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'frozen'); END;"},
+      {"a trigger that undoes writes",
+       std::string(kTable) + "CREATE TRIGGER undo AFTER UPDATE ON settings BEGIN DELETE FROM settings; END;"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Close();
+    for (auto& f : DamagedFiles()) std::filesystem::remove(f);
+    std::filesystem::remove(dbPath());
+    lines.clear();
+    RunSql(dbPath(), c.sql);
+
+    SettingsStore& s = Open();
+    EXPECT_TRUE(s.persistent());
+    ASSERT_EQ(DamagedFiles().size(), 1u);
+    EXPECT_EQ(Count(LogLevel::Error, "damaged"), 1);
+    // The fresh store keeps every kind of value, across a reopen.
+    ASSERT_TRUE(s.SetInt("games_played", 3));
+    ASSERT_TRUE(s.SetInt("games_played", 4));
+    ASSERT_TRUE(s.SetFloat("playerMoney", 2.5f));
+    ASSERT_TRUE(s.SetFloat("playerMoney", -1.5f));
+    ASSERT_TRUE(s.SetString("name", "x"));
+    Open();
+    EXPECT_EQ(store->GetInt("games_played", 0), 4);
+    EXPECT_EQ(store->GetFloat("playerMoney", 0), -1.5f);
+    EXPECT_EQ(store->GetString("name"), "x");
+    EXPECT_EQ(DamagedFiles().size(), 1u);
+    EXPECT_EQ(Count(LogLevel::Error), 1);
+  }
+  // The store's own table, with a row, is no such file; the check leaves nothing behind.
+  Close();
+  std::filesystem::remove(dbPath());
+  RunSql(dbPath(), std::string(kTable) + "INSERT INTO settings VALUES ('games_played', 9);");
+  lines.clear();
+  Open();
+  EXPECT_EQ(store->GetInt("games_played", 0), 9);
+  EXPECT_EQ(store->Keys().size(), 1u);
+  EXPECT_EQ(Count(LogLevel::Error), 0);
+}
+
+// What a child process found, as text: empty when everything held.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string found = body();
+    ssize_t n = write(fds[1], found.data(), found.size());
+    _exit(n == static_cast<ssize_t>(found.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += " (child status " + std::to_string(status) + ")";
+  return out;
+}
+
+// In the child: the saved progress reads back, one warning says nothing will be saved, and the
+// run's writes work in memory.
+std::string ReadsTheSavedProgress(const std::filesystem::path& folder) {
+  std::vector<LogLine> seen;
+  Log::SetQuiet(true);
+  Log::AddSink([&](const LogLine& l) { seen.push_back(l); });
+  SettingsStore s(folder);
+  std::string out;
+  if (s.GetInt("current_scene_index", 0) != 4) out += "level index lost; ";
+  if (s.GetFloat("playerMoney", 0) != 150.5f) out += "coins lost; ";
+  if (s.GetString("name") != "Змей") out += "text lost; ";
+  if (s.persistent()) out += "claims to save; ";
+  int warnings = 0;
+  for (auto& l : seen) {
+    if (l.level == LogLevel::Warning && l.text.find("nothing will be saved") != std::string::npos) ++warnings;
+    else if (l.level != LogLevel::Info) out += "unexpected line: " + l.text + "; ";
+  }
+  if (warnings != 1) out += "warnings about saving: " + std::to_string(warnings) + "; ";
+  if (!s.SetInt("current_scene_index", 5) || s.GetInt("current_scene_index", 0) != 5) out += "no writes for the run; ";
+  return out;
+}
+
+TEST_F(SettingsStoreTest, AGoodFileThatCannotBeWrittenIsReadAndNothingIsSaved) {
+  auto fill = [&] {
+    SettingsStore s(folder());
+    s.SetInt("current_scene_index", 4);
+    s.SetFloat("playerMoney", 150.5f);
+    s.SetString("name", "Змей");
+  };
+  fill();
+  const std::string saved = ReadFile(dbPath());
+
+  // A folder the player may not write (root writes anywhere, so the child gives that up).
+  std::filesystem::permissions(folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  std::filesystem::permissions(dbPath(), std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+  std::string found = InChild([&] {
+    if (getuid() == 0) {
+      passwd* nobody = getpwnam("nobody");
+      if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return std::string("cannot drop root");
+    }
+    return ReadsTheSavedProgress(folder());
+  });
+  std::filesystem::permissions(folder(), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(dbPath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(found, "") << "read-only folder";
+  EXPECT_EQ(ReadFile(dbPath()), saved);
+
+  // A full disk: no file may grow by a byte.
+  found = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return std::string("cannot limit file sizes");
+    return ReadsTheSavedProgress(folder());
+  });
+  EXPECT_EQ(found, "") << "full disk";
+  EXPECT_EQ(ReadFile(dbPath()), saved);
+  EXPECT_TRUE(DamagedFiles().empty());
+
+  // Writable again, the file is the store again, untouched by either run.
+  Open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_EQ(store->GetInt("current_scene_index", 0), 4);
+  EXPECT_EQ(Count(LogLevel::Error) + Count(LogLevel::Warning), 0);
 }
 
 TEST_F(SettingsStoreTest, AFolderThatCannotHoldAFileGivesAStoreInMemory) {

@@ -94,9 +94,11 @@ TEST_F(GameStateTest, DebugKeys) {
   EXPECT_EQ(Raised("OnGameOver"), 1);
   EXPECT_EQ(Raised("OnNewSceneLoaded"), 1);
   EXPECT_EQ(CoreController::gameState, EGameState::Menu);
-  // P adds 10000 coins.
+  // P adds 10000 coins (to what the win paid).
+  const float won = store().GetFloat("playerMoney", 0);
+  EXPECT_GT(won, 0);
   PressKey(KeyCode::P);
-  EXPECT_FLOAT_EQ(store().GetFloat("playerMoney", 0), 10000);
+  EXPECT_FLOAT_EQ(store().GetFloat("playerMoney", 0), won + 10000);
   // T toggles slow motion; from any other scale it goes back to 1.
   PressKey(KeyCode::T);
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.2f);

@@ -3,9 +3,13 @@
 #include "engine/core/SceneManager.h"
 
 #include <fstream>
+#include <limits>
+#include <ostream>
 
 #include "engine/core/Behaviour.h"
 #include "engine/data/Resources.h"
+#include "game/core/CoreController.h"
+#include "game/core/EGameState.h"
 #include "game/core/EventsController.h"
 #include "game/core/PlayerData.h"
 #include "game/core/SceneController.h"
@@ -66,6 +70,58 @@ TEST_F(PlayerProgressTest, AddCoinsRaisesBeforeStoring) {
   EXPECT_EQ(w.seen[0], (std::pair<float, float>{10, 0}));
   EXPECT_EQ(w.seen[2], (std::pair<float, float>{2.5f, 12.5f}));
   EXPECT_FLOAT_EQ(PlayerData::playerMoney(), -5);  // no floor at zero
+}
+
+struct IndexCase {
+  int saved;
+  int locations;
+  int played;
+};
+std::ostream& operator<<(std::ostream& os, const IndexCase& c) {
+  return os << "saved " << c.saved << " of " << c.locations << " locations";
+}
+
+TEST_F(PlayerProgressTest, TheLevelIndexIsBroughtIntoRangeAndSavedBack) {
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const IndexCase cases[] = {
+      {3, 10, 3}, {9, 10, 9}, {10, 10, 4}, {kMax, 10, 4}, {-1, 10, 4}, {-3, 10, 4}, {kMin, 10, 4},
+      {0, 1, 0},  {1, 1, 0},  {-3, 1, 0},  // one location: the middle is the only one
+      {-3, 0, -3},                          // no locations: nothing to bring it into
+  };
+  for (const IndexCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    PlayerData::setCurSceneIndex(c.saved);
+    EXPECT_EQ(PlayerData::curSceneIndexIn(c.locations), c.played);
+    EXPECT_EQ(store().GetInt("current_scene_index", 0), c.played);  // saved back
+  }
+}
+
+TEST_F(PlayerProgressTest, CountersFromADamagedStoreStayInRange) {
+  StartGame();
+  StepFrames(3);
+  const int kMax = std::numeric_limits<int>::max();
+  // At the largest int a reload and a win leave the counts there instead of overflowing.
+  store().SetInt("games_played", kMax);
+  store().SetInt("current_scene_index", kMax);
+  SceneController::ReloadScene();
+  CoreController::gameState = EGameState::Game;
+  CoreController::get->WinGame();
+  CoreController::get->DebugWin();
+  EXPECT_EQ(PlayerData::gamesPlayed(), kMax);
+  EXPECT_EQ(store().GetInt("current_scene_index", 0), kMax);
+  EXPECT_EQ(PlayerData::curSceneIndex(), kMax - 1);  // its level number, index + 1, is still an int
+  store().SetInt("current_scene_index", -3);
+  EXPECT_EQ(PlayerData::curSceneIndex(), 0);
+  // A count far beyond an int (a float in the file) reads as the largest int; one below zero
+  // as none played.
+  store().SetFloat("games_played", 1e30f);
+  EXPECT_EQ(PlayerData::gamesPlayed(), kMax);
+  SceneController::ReloadScene();
+  EXPECT_EQ(PlayerData::gamesPlayed(), kMax);
+  store().SetInt("games_played", -40);
+  EXPECT_EQ(PlayerData::gamesPlayed(), 0);
+  SceneController::ReloadScene();
+  EXPECT_EQ(PlayerData::gamesPlayed(), 1);
 }
 
 TEST_F(PlayerProgressTest, SceneRecordsAndTheReloadSequence) {

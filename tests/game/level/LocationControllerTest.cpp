@@ -3,6 +3,8 @@
 // finish placement, and locations that are broken or incomplete.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,8 +108,11 @@ struct WrapCase {
 };
 
 TEST_F(LocationControllerTest, TheSavedIndexPicksTheLocationAndPastTheEndWrapsToTheMiddle) {
-  // Twelve locations: past the last the game goes on at 12 / 2 - 1 = 5 and saves that.
-  const WrapCase cases[] = {{0, 0, 0}, {11, 11, 11}, {12, 5, 5}, {40, 5, 5}};
+  // Twelve locations: past the last the game goes on at 12 / 2 - 1 = 5 and saves that; so
+  // does an index below the first, which only a damaged or hand-edited store holds.
+  const WrapCase cases[] = {{0, 0, 0},   {11, 11, 11}, {12, 5, 5}, {40, 5, 5},
+                            {-1, 5, 5},  {-3, 5, 5},   {std::numeric_limits<int>::min(), 5, 5},
+                            {std::numeric_limits<int>::max(), 5, 5}};
   for (const WrapCase& c : cases) {
     SCOPED_TRACE("saved " + std::to_string(c.saved));
     StartGameAt(c.saved);

@@ -241,3 +241,46 @@ TEST_F(GameCanvasTest, PlayerTapsThroughTapToPlayLoseRestartWinAndNext) {
 }
 
 }  // namespace
+
+// The coins of a win are in the store before the win screen can take a tap: NEXT tapped at any
+// frame of the screen's 0.3 s pop-in moves on with them. One case per frame of the pop-in; in
+// the first frames the button is still too small for a finger, so it is pressed directly.
+class NextDuringPopInTest : public uitest::GameCanvasFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NextDuringPopInTest, MovesOnWithTheWinsCoins) {
+  const int frame = GetParam();
+  PlayerData::setCurSceneIndex(0);
+  PlayerData::setPlayerMoney(40);
+  StartGame();
+  StepFrames(5);  // the rig reloads the scene once before play
+  ASSERT_TRUE(UIController::get);
+  canvasRoot = UIController::get->gameObject();
+  Tap(CentreOf("TapToPlay"));
+  StepSeconds(0.3f);
+
+  const float reward = static_cast<float>(
+      static_cast<int>(UIGameReadout::LevelMoney() * static_cast<float>(UIGameReadout::SnakeSegments())));
+  ASSERT_GT(reward, 0);
+  CoreController::get->WinGame();
+  EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 40 + reward);  // paid by the win itself
+  UIController::get->winPanel->Show();
+  StepFrames(frame);
+  const int played = PlayerData::gamesPlayed();
+  const Vector2 at = CentreOf("WinPanel/Tween/Card/NextButton");
+  if (runtime().Module<engine::EventSystem>().RaycastTopmost(at)) Tap(at);
+  if (PlayerData::gamesPlayed() == played) {
+    Get<engine::Button>("WinPanel/Tween/Card/NextButton")->Press();
+    StepFrames(2);
+  }
+  ASSERT_EQ(PlayerData::gamesPlayed(), played + 1) << "NEXT at frame " << frame << " did not load the next level";
+  StepSeconds(1.0f);  // whatever the old scene's win screen still had running is gone with it
+
+  EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 40 + reward);
+  EXPECT_EQ(PlayerData::curSceneIndex(), 1);
+  canvasRoot = UIController::get->gameObject();
+  EXPECT_EQ(Get<engine::Text>("TapToPlay/Tween/CoinsPill/CoinsCount")->text, UINumberFormat::General(40 + reward));
+}
+
+// 60 frames a second: frames 0 to 18 cover the pop-in, 19 is just past it.
+INSTANTIATE_TEST_SUITE_P(EveryFrameOfThePopIn, NextDuringPopInTest, ::testing::Range(0, 20),
+                         [](const ::testing::TestParamInfo<int>& info) { return "frame" + std::to_string(info.param); });

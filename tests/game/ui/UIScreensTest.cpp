@@ -192,6 +192,34 @@ TEST_F(UIControllerTest, HubEventsSwitchThePanels) {
   EXPECT_EQ(errorCount(), 0);
 }
 
+TEST_F(UIControllerTest, TheWinPaysAtOnceAndTheWinScreenOnlyCountsUpToIt) {
+  MakeSnake(7);
+  MakeGameController(2.5f, 12);
+  PlayerData::setPlayerMoney(100);
+  auto* content = win->gameObject()->AddComponent<UIWinPanel>();
+  content->coinsText = MakeText("Coins", win->gameObject());
+  Wake();
+  StepFrame();
+  raised.clear();
+  HUB_RAISE(OnGameOver, EGameOverReason::Win);
+  EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 117);
+  EXPECT_EQ(Raised("OnMoneyChangeValue"), 1);
+
+  // A segment lost after the win changes nothing that was paid, nor the figure shown.
+  SnakeBuilder::get->snakeFragments.pop_back();
+  content->PreUpdatePanel();
+  content->UpdatePanel();
+  StepSeconds(0.8f);
+  EXPECT_EQ(content->coinsText->text, "17");
+  EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 117);
+  EXPECT_EQ(Raised("OnMoneyChangeValue"), 1);
+
+  // The next level (a new game controller) pays its own win.
+  MakeGameController(10, 12);
+  HUB_RAISE(OnGameOver, EGameOverReason::Win);
+  EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 177);
+}
+
 TEST_F(UIControllerTest, ShowGoesThroughTheControllersRoutineAndTakesEffectAtOnce) {
   Wake();
   win->Show();
@@ -513,6 +541,10 @@ TEST_F(UIScreensTest, WinScreenShowsSegmentsAndCreditsLevelMoneyTimesSegments) {
     EXPECT_EQ(win->fragmentsText->text, c.fragments);
     EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 100);  // nothing credited before the show ends
 
+    // No win paid this level (no controller here), so the screen pays; once only.
+    win->UpdatePanel();
+    EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 100.0f + static_cast<float>(c.coins));
+    EXPECT_EQ(Raised("OnMoneyChangeValue"), 1);
     win->UpdatePanel();
     EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 100.0f + static_cast<float>(c.coins));
     EXPECT_EQ(Raised("OnMoneyChangeValue"), 1);

@@ -86,6 +86,12 @@ void TemplateBuilder::DestroyBuilt() {
 
 SceneObject* TemplateBuilder::BuildNode(const DataValue& node, Transform* parent) {
   if (!node.isObject()) node.Expected("an object node");
+  if (depth_ >= kMaxDepth) node.Fail("objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(depth_);
   SceneObject* obj = node.Has("template") ? BuildInstance(node, parent) : BuildPlain(node, parent);
   return obj;
 }
@@ -192,6 +198,7 @@ SceneObject* TemplateBuilder::BuildInstance(const DataValue& node, Transform* pa
   // The template's own tree, with its own reference scope.
   TemplateBuilder inner(db_, true);
   inner.firstIsRoot_ = true;
+  inner.depth_ = depth_ - 1;  // its root takes this node's level
   SceneObject* obj = nullptr;
   try {
     obj = inner.BuildNode(tpl->root(), parent);

@@ -153,9 +153,24 @@ static std::string ReadFile(const fs::path& full, const std::string& assetPath) 
   return ss.str();
 }
 
+// A name that stays inside the folder as written (NormalisePath) can still lead out through
+// a symbolic link inside it; the real paths decide.
+static bool LeadsOutOf(const fs::path& root, const fs::path& full) {
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(root, ec);
+  if (ec) return true;
+  if (base.filename().empty()) base = base.parent_path();  // "assets/" ends in an empty element
+  const fs::path real = fs::weakly_canonical(full, ec);
+  if (ec) return true;
+  auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+  return b != base.end();
+}
+
 std::shared_ptr<Asset> AssetDatabase::LoadUncached(const std::string& assetPath) {
   fs::path full = root_ / assetPath;
   std::error_code ec;
+  if (LeadsOutOf(root_, full))
+    throw DataError(assetPath, "", "'" + assetPath + "' would leave the assets folder (through a symbolic link); refused");
   if (!fs::is_regular_file(full, ec)) throw DataError(assetPath, "", "no such file");
   if (EndsWith(assetPath, ".template.json") || EndsWith(assetPath, ".scene.json")) {
     bool scene = EndsWith(assetPath, ".scene.json");
@@ -283,7 +298,7 @@ std::vector<std::string> AssetDatabase::CheckAll() {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator(); ++it) {
     if (!it->is_regular_file()) continue;
-    std::string rel = fs::relative(it->path(), root_).generic_string();
+    std::string rel = it->path().lexically_relative(root_).generic_string();  // a link by its own name
     std::string ext = it->path().extension().string();
     if (rel == "project.json") continue;  // read by ProjectSettings
     if (ext == ".json" || FileLoaders().count(ext)) paths.push_back(rel);

@@ -275,6 +275,33 @@ TEST_F(DataLoadingTest, ResourceNamesThatLeaveTheFolderAreRefused) {
   EXPECT_EQ(errorCount(), 2);  // a missing name is no error, an escaping one is
 }
 
+TEST_F(DataLoadingTest, SymbolicLinksThatLeaveTheFolderAreRefused) {
+  testsupport::TempDir outside;
+  std::ofstream(outside.path() / "Secret.template.json") << R"({"name": "Secret"})";
+  Write("Real.template.json", R"({"name": "Real"})");
+  namespace fs = std::filesystem;
+  fs::create_symlink(outside.path() / "Secret.template.json", saveDir() / "Link.template.json");
+  fs::create_directories(saveDir() / "resources");
+  fs::create_directory_symlink(outside.path(), saveDir() / "resources" / "out");
+  fs::create_symlink(saveDir() / "Real.template.json", saveDir() / "Alias.template.json");
+
+  for (const char* path : {"Link.template.json", "resources/out/Secret.template.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(db->Load(path), nullptr);
+    EXPECT_EQ(db->ErrorFor(path), std::string(path) + ": /: '" + path +
+                                      "' would leave the assets folder (through a symbolic link); refused");
+  }
+  logLines.clear();
+  EXPECT_EQ(Resources::Load("out/Secret"), nullptr);
+  EXPECT_EQ(errorCount(), 0) << "already reported once";
+  auto alias = db->Load<ObjectTemplate>("Alias.template.json");
+  ASSERT_TRUE(alias) << "a link that stays inside is fine: " << db->ErrorFor("Alias.template.json");
+  // --check-assets names the file link (it does not walk into linked folders).
+  const auto errors = db->CheckAll();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Link.template.json: ", 0), 0u) << errors[0];
+}
+
 TEST_F(DataLoadingTest, SceneLoadsAsynchronouslyReplacingAllButKeptAliveObjects) {
   Write("scenes/Level.scene.json", R"({"objects": [{"name": "First", "components": [{"type": "TestMover"}]},
       {"name": "Second"}]})");

@@ -43,13 +43,7 @@ class AssetContext : public LoadContext {
  public:
   explicit AssetContext(AssetDatabase& db) : db_(db) {}
   std::shared_ptr<Asset> LoadAsset(const DataValue& where, const std::string& path) override {
-    std::string norm;
-    try {
-      norm = AssetDatabase::NormalisePath(path);
-      return db_.LoadOrThrow(norm);
-    } catch (const DataError& e) {
-      where.Fail(norm.empty() ? e.problem() : "cannot load '" + norm + "': " + e.what());
-    }
+    return db_.LoadReferenced(where, path);
   }
   void DeferReference(const DataValue& where, const std::string&, std::function<void(SceneObject*)>) override {
     where.Fail("a data asset cannot refer to scene objects");
@@ -109,6 +103,25 @@ std::string AssetDatabase::ErrorFor(const std::string& assetPath) const {
   }
   auto it = failed_.find(norm);
   return it == failed_.end() ? "" : it->second;
+}
+
+std::shared_ptr<Asset> AssetDatabase::LoadReferenced(const DataValue& where, const std::string& path) {
+  std::string norm;
+  try {
+    norm = NormalisePath(path);
+  } catch (const DataError& e) {
+    where.Fail(e.problem());
+  }
+  try {
+    return LoadOrThrow(norm);
+  } catch (const DataError& e) {
+    const std::string problem = "cannot load '" + norm + "': " + e.what();
+    if (!damaged_.count(norm)) where.Fail(problem);
+    // One bad sound or sprite must not take down the scene or the rig that uses it.
+    const std::string place = DataError::Format(where.file(), where.place(), "");
+    if (reportedPlaces_.insert(place).second) Log::Error(DataError::Format(where.file(), where.place(), problem + "; going on without it"));
+    return nullptr;
+  }
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn) {
@@ -187,8 +200,17 @@ std::shared_ptr<Asset> AssetDatabase::LoadUncached(const std::string& assetPath)
   std::string ext = fs::path(assetPath).extension().string();
   auto it = FileLoaders().find(ext);
   if (it == FileLoaders().end()) throw DataError(assetPath, "", "no reader for '" + ext + "' files");
-  std::shared_ptr<Asset> a = it->second(full, assetPath);
-  if (!a) throw DataError(assetPath, "", "could not be read");
+  std::shared_ptr<Asset> a;
+  try {
+    a = it->second(full, assetPath);
+  } catch (const DataError&) {
+    damaged_.insert(assetPath);
+    throw;
+  }
+  if (!a) {
+    damaged_.insert(assetPath);
+    throw DataError(assetPath, "", "could not be read");
+  }
   return a;
 }
 

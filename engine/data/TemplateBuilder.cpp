@@ -32,17 +32,7 @@ void CheckKeys(const DataValue& node, const char* const (&allowed)[N], const cha
 TemplateBuilder::TemplateBuilder(AssetDatabase& db, bool singleRoot) : db_(db), singleRoot_(singleRoot) {}
 
 std::shared_ptr<Asset> TemplateBuilder::LoadAsset(const DataValue& where, const std::string& path) {
-  std::string norm;
-  try {
-    norm = AssetDatabase::NormalisePath(path);
-  } catch (const DataError& e) {
-    where.Fail(e.problem());
-  }
-  try {
-    return db_.LoadOrThrow(norm);
-  } catch (const DataError& e) {
-    where.Fail("cannot load '" + norm + "': " + e.what());
-  }
+  return db_.LoadReferenced(where, path);
 }
 
 void TemplateBuilder::DeferReference(const DataValue& where, const std::string& path,

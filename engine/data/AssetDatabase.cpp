@@ -166,23 +166,22 @@ static std::string ReadFile(const fs::path& full, const std::string& assetPath) 
   return ss.str();
 }
 
-// A name that stays inside the folder as written (NormalisePath) can still lead out through
-// a symbolic link inside it; the real paths decide.
-static bool LeadsOutOf(const fs::path& root, const fs::path& full) {
+bool AssetDatabase::IsInside(const fs::path& root, const fs::path& path) {
   std::error_code ec;
   fs::path base = fs::weakly_canonical(root, ec);
-  if (ec) return true;
+  if (ec) return false;
   if (base.filename().empty()) base = base.parent_path();  // "assets/" ends in an empty element
-  const fs::path real = fs::weakly_canonical(full, ec);
-  if (ec) return true;
-  auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-  return b != base.end();
+  const fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  return std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first == base.end();
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadUncached(const std::string& assetPath) {
   fs::path full = root_ / assetPath;
   std::error_code ec;
-  if (LeadsOutOf(root_, full))
+  // A name that stays inside the folder as written (NormalisePath) can still lead out through
+  // a symbolic link inside it; the real paths decide.
+  if (!IsInside(root_, full))
     throw DataError(assetPath, "", "'" + assetPath + "' would leave the assets folder (through a symbolic link); refused");
   if (!fs::is_regular_file(full, ec)) throw DataError(assetPath, "", "no such file");
   if (EndsWith(assetPath, ".template.json") || EndsWith(assetPath, ".scene.json")) {

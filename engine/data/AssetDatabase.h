@@ -60,6 +60,8 @@ class AssetDatabase {
 
   // A path under assets/ that stays inside it: no "..", no absolute paths. Throws DataError.
   static std::string NormalisePath(const std::string& path, const std::string& referencedFrom = "");
+  // Whether `path`, once ".." and symbolic links are resolved, lies inside the folder `root`.
+  static bool IsInside(const std::filesystem::path& root, const std::filesystem::path& path);
 
   // Builds an instance of the template into the running scene, runs Awake/OnEnable of its
   // active components, and returns its root (null, error logged, if it could not be built).

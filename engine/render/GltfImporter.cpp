@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
@@ -268,6 +269,31 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
   return true;
 }
 
+// Files a model names (buffers, images) are read only from its own folder and below, by their
+// names as written: the library's own file access follows "../" anywhere.
+bool ModelFileExists(const std::string& file, void*) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);  // reading it is refused below, with the reason
+}
+std::string ModelFilePath(const std::string& file, void*) { return file; }
+bool ReadModelFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* folder) {
+  if (!AssetDatabase::IsInside(*static_cast<const std::filesystem::path*>(folder), file)) {
+    if (err) *err += "'" + file + "' is outside the model's folder; refused\n";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (err) *err += "cannot read '" + file + "'\n";
+    return false;
+  }
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+bool RefuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+  if (err) *err += "models are never written\n";
+  return false;
+}
+
 bool LoadModel(const std::string& path, tinygltf::Model& model, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
@@ -281,6 +307,9 @@ bool LoadModel(const std::string& path, tinygltf::Model& model, std::string& err
   }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(SkipImage, nullptr);
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  loader.SetFsCallbacks({ModelFileExists, ModelFilePath, ReadModelFile, RefuseWrite, &folder});
   std::string err, warn;
   bool ok = std::memcmp(magic, "glTF", 4) == 0 ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                                                : loader.LoadASCIIFromFile(&model, &err, &warn, path);

@@ -174,4 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadAccessorCase>& info) { return std::string(info.param.name); });
 #undef POS
 
+TEST_F(GltfImporterTest, ReadsNoFileOutsideItsFolder) {
+  std::vector<uint8_t> buf;
+  Put<float>(buf, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  const auto models = saveDir() / "models";
+  std::filesystem::create_directories(models);
+  for (const auto& file : {saveDir() / "outside.bin", models / "beside.bin"})
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+  auto model = [&](const std::string& uri) {
+    const auto path = models / "m.gltf";
+    std::ofstream(path) << R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 36, "uri": ")" + uri + R"("}],
+      "bufferViews": [{"buffer": 0, "byteLength": 36}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}]})";
+    return path.string();
+  };
+  std::string error;
+  EXPECT_EQ(GltfImporter::TryLoadMeshes(model("beside.bin"), error).size(), 1u) << error;
+
+  error.clear();
+  EXPECT_TRUE(GltfImporter::TryLoadMeshes(model("../outside.bin"), error).empty());
+  EXPECT_NE(error.find("outside.bin' is outside the model's folder; refused"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ std::string AssetDatabase::ErrorFor(const std::string& assetPath) const {
     return e.what();
   }
   auto it = failed_.find(norm);
-  return it == failed_.end() ? "" : it->second;
+  return it == failed_.end() ? "" : it->second.what();
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadReferenced(const DataValue& where, const std::string& path) {
@@ -133,7 +133,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn
     throw;
   }
   if (auto it = cache_.find(assetPath); it != cache_.end()) return it->second;
-  if (auto it = failed_.find(assetPath); it != failed_.end()) throw DataError(assetPath, "", it->second);
+  if (auto it = failed_.find(assetPath); it != failed_.end()) throw it->second;  // as first reported
   if (std::find(loading_.begin(), loading_.end(), assetPath) != loading_.end()) {
     std::string chain;
     for (auto& p : loading_) chain += p + " -> ";
@@ -151,7 +151,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn
     return a;
   } catch (const DataError& e) {
     loading_.pop_back();
-    failed_[assetPath] = e.what();
+    failed_.insert_or_assign(assetPath, e);
     // Only the outermost failing load reports; nested ones travel inside its message.
     if (loading_.empty()) Log::Error(e.what());
     throw;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Asset.h"
+#include "engine/data/DataError.h"
 #include "engine/data/DataValue.h"
 #include "engine/data/LoadContext.h"
 #include "engine/math/Math.h"
@@ -85,7 +86,7 @@ class AssetDatabase {
 
   std::filesystem::path root_;
   std::map<std::string, std::shared_ptr<Asset>> cache_;
-  std::map<std::string, std::string> failed_;
+  std::map<std::string, DataError> failed_;
   std::set<std::string> damaged_;        // files a reader by extension refused
   std::set<std::string> reportedPlaces_;  // "file: place" where a damaged file was gone without
   std::vector<std::string> loading_;  // paths being loaded, to catch a file that includes itself

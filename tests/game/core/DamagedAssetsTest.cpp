@@ -78,6 +78,7 @@ TEST_F(DamagedAssetsTest, TheGameComesUpAndGoesWithoutTheDamagedFiles) {
   int coinLines = 0;
   for (const auto& l : logLines) coinLines += l.text.find("cannot load 'ui/sprites/coin.png'") != std::string::npos;
   EXPECT_EQ(coinLines, 2);
+  EXPECT_FALSE(LoggedError("coin.png: /: ui/sprites/coin.png: /:")) << "the second names the file once too";
 }
 
 }  // namespace

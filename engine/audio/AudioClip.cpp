@@ -2,15 +2,17 @@
 #include "engine/data/DataError.h"
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/Log.h"
 
-// Declarations only: the decoder itself comes from the system's libstb.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+// The reference Vorbis decoder: fuzzed upstream, unlike the small single-file one we used
+// before, which crashed on a damaged setup header.
+#include <vorbis/vorbisfile.h>
 
 namespace engine {
 
@@ -22,28 +24,52 @@ uint32_t ReadU32(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::string DescribeVorbisError(int code) {
+std::string DescribeVorbisError(long code) {
   switch (code) {
-    case VORBIS_outofmem: return "out of memory while decoding";
-    case VORBIS_feature_not_supported: return "uses Vorbis floor type 0, which is not supported";
-    case VORBIS_too_many_channels: return "has too many channels";
-    case VORBIS_unexpected_eof: return "is truncated (the stream ends early)";
-    case VORBIS_invalid_setup: return "has a broken Vorbis setup header";
-    case VORBIS_invalid_stream: return "has a broken Vorbis stream";
-    case VORBIS_missing_capture_pattern: return "has a broken Ogg page (no capture pattern)";
-    case VORBIS_invalid_stream_structure_version: return "has an unknown Ogg stream version";
-    case VORBIS_continued_packet_flag_invalid: return "has a broken Ogg page (bad continuation flag)";
-    case VORBIS_incorrect_stream_serial_number: return "mixes several Ogg streams";
-    case VORBIS_invalid_first_page: return "does not start with a Vorbis stream";
-    case VORBIS_bad_packet_type: return "has an unexpected Vorbis packet";
-    case VORBIS_cant_find_last_page: return "has no last Ogg page (truncated?)";
-    case VORBIS_ogg_skeleton_not_supported: return "carries an Ogg skeleton stream, which is not supported";
+    case OV_EREAD: return "cannot be read";
+    case OV_ENOTVORBIS: return "does not hold a Vorbis stream";
+    case OV_EVERSION: return "has an unknown Vorbis version";
+    case OV_EBADHEADER: return "has a broken Vorbis header";
+    case OV_EFAULT: return "upsets the Vorbis decoder (internal fault)";
+    case OV_HOLE: return "has a gap in its data (a damaged or missing page)";
+    case OV_EBADLINK: return "has a broken link between its streams";
+    case OV_EINVAL: return "has an invalid Vorbis stream";
+    case OV_EIMPL: return "uses a Vorbis feature that is not implemented";
     default: return "is not a readable Ogg Vorbis stream (code " + std::to_string(code) + ")";
   }
 }
 
+// The decoder reads the file from memory through these.
+struct OggMemory {
+  const uint8_t* bytes;
+  size_t size;
+  size_t at = 0;
+};
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<OggMemory*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (m->size - m->at) / size);
+  std::memcpy(out, m->bytes + m->at, n * size);
+  m->at += n * size;
+  return n;
+}
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<OggMemory*>(source);
+  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+                                                                       : static_cast<ogg_int64_t>(m->size);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+  if (offset < -base || offset > static_cast<ogg_int64_t>(m->size) - base) return -1;
+  m->at = static_cast<size_t>(base + offset);
+  return 0;
+}
+long OggTell(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->at); }
+
+// Longest clip we decode whole (a few minutes of music): a small damaged file cannot make us
+// decode without end.
+constexpr size_t kMaxDecodedFrames = size_t(20) * 60 * 48000;
+
 // Walks the Ogg pages: every page must fit in the file and the last must close the stream.
-// stb_vorbis happily decodes the front of a cut file, so a cut is caught here.
+// The decoder happily decodes the front of a cut file, so a cut is caught here.
 bool CheckOggPages(const uint8_t* bytes, size_t size, std::string& why) {
   size_t at = 0;
   bool sawEnd = false;
@@ -86,34 +112,44 @@ std::shared_ptr<AudioClip> ReadOgg(const uint8_t* bytes, size_t size, const std:
     error = name + ": Ogg file " + why;
     return nullptr;
   }
-  int code = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(bytes, static_cast<int>(size), &code, nullptr);
-  if (!v) {
+  OggMemory memory{bytes, size};
+  OggVorbis_File vf;
+  const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+  if (const int code = ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks); code < 0) {
     error = name + ": Ogg file " + DescribeVorbisError(code);
-    return nullptr;
+    return nullptr;  // ov_open_callbacks has already cleaned up
   }
-  stb_vorbis_info info = stb_vorbis_get_info(v);
-  if (info.channels < 1 || info.channels > 2) {
-    stb_vorbis_close(v);
-    error = name + ": Ogg file has " + std::to_string(info.channels) + " channels; only mono and stereo are played";
+  const vorbis_info* info = ov_info(&vf, -1);
+  const int channels = info ? info->channels : 0;
+  const long rate = info ? info->rate : 0;
+  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+    ov_clear(&vf);
+    error = name + ": Ogg file " + why;
     return nullptr;
-  }
+  };
+  if (channels < 1 || channels > 2)
+    return fail("has " + std::to_string(channels) + " channels; only mono and stereo are played");
+  if (rate < 1 || rate > 384000) return fail("has a sample rate of " + std::to_string(rate) + " Hz");
   std::vector<int16_t> pcm;
-  std::vector<short> chunk(4096 * info.channels);
+  std::vector<char> chunk(8192);
   for (;;) {
-    int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
-    if (frames <= 0) break;
-    pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + frames * info.channels);
+    int link = 0;
+    const long got = ov_read(&vf, chunk.data(), static_cast<int>(chunk.size()), 0 /* little endian */, 2, 1, &link);
+    if (got == 0) break;
+    if (got < 0) return fail(DescribeVorbisError(got));
+    // A chained file may change its layout from one link to the next; a clip has one.
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != channels || now->rate != rate) return fail("changes its channels or rate part way");
+    const size_t values = static_cast<size_t>(got) / 2;
+    const size_t at = pcm.size();
+    pcm.resize(at + values);
+    std::memcpy(pcm.data() + at, chunk.data(), values * 2);
+    if (pcm.size() / static_cast<size_t>(channels) > kMaxDecodedFrames)
+      return fail("is longer than " + std::to_string(kMaxDecodedFrames / 48000 / 60) + " minutes");
   }
-  int late = stb_vorbis_get_error(v);
-  stb_vorbis_close(v);
-  if (late != VORBIS__no_error && late != VORBIS_need_more_data) {
-    error = name + ": Ogg file " + DescribeVorbisError(late);
-    return nullptr;
-  }
-  std::string why2;
-  auto clip = AudioClip::Create(name, info.channels, static_cast<int>(info.sample_rate), std::move(pcm), &why2);
-  if (!clip) error = name + ": Ogg file " + why2;
+  ov_clear(&vf);
+  auto clip = AudioClip::Create(name, channels, static_cast<int>(rate), std::move(pcm), &why);
+  if (!clip) error = name + ": Ogg file " + why;
   return clip;
 }
 

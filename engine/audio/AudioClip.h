@@ -1,5 +1,5 @@
 // A sound as 16-bit PCM in memory: mono or stereo, any sample rate. Loaded from WAV (PCM 8 or
-// 16 bit) or Ogg Vorbis (decoded whole, through stb_vorbis) or made in code. Clips are shared,
+// 16 bit) or Ogg Vorbis (decoded whole, through libvorbisfile) or made in code. Clips are shared,
 // read-only assets; the audio device uploads each one to the sound library on first play.
 #pragma once
 

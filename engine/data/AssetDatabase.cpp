@@ -43,13 +43,7 @@ class AssetContext : public LoadContext {
  public:
   explicit AssetContext(AssetDatabase& db) : db_(db) {}
   std::shared_ptr<Asset> LoadAsset(const DataValue& where, const std::string& path) override {
-    std::string norm;
-    try {
-      norm = AssetDatabase::NormalisePath(path);
-      return db_.LoadOrThrow(norm);
-    } catch (const DataError& e) {
-      where.Fail(norm.empty() ? e.problem() : "cannot load '" + norm + "': " + e.what());
-    }
+    return db_.LoadReferenced(where, path);
   }
   void DeferReference(const DataValue& where, const std::string&, std::function<void(SceneObject*)>) override {
     where.Fail("a data asset cannot refer to scene objects");
@@ -108,7 +102,26 @@ std::string AssetDatabase::ErrorFor(const std::string& assetPath) const {
     return e.what();
   }
   auto it = failed_.find(norm);
-  return it == failed_.end() ? "" : it->second;
+  return it == failed_.end() ? "" : it->second.what();
+}
+
+std::shared_ptr<Asset> AssetDatabase::LoadReferenced(const DataValue& where, const std::string& path) {
+  std::string norm;
+  try {
+    norm = NormalisePath(path);
+  } catch (const DataError& e) {
+    where.Fail(e.problem());
+  }
+  try {
+    return LoadOrThrow(norm);
+  } catch (const DataError& e) {
+    const std::string problem = "cannot load '" + norm + "': " + e.what();
+    if (!damaged_.count(norm)) where.Fail(problem);
+    // One bad sound or sprite must not take down the scene or the rig that uses it.
+    const std::string place = DataError::Format(where.file(), where.place(), "");
+    if (reportedPlaces_.insert(place).second) Log::Error(DataError::Format(where.file(), where.place(), problem + "; going on without it"));
+    return nullptr;
+  }
 }
 
 std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn) {
@@ -120,7 +133,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn
     throw;
   }
   if (auto it = cache_.find(assetPath); it != cache_.end()) return it->second;
-  if (auto it = failed_.find(assetPath); it != failed_.end()) throw DataError(assetPath, "", it->second);
+  if (auto it = failed_.find(assetPath); it != failed_.end()) throw it->second;  // as first reported
   if (std::find(loading_.begin(), loading_.end(), assetPath) != loading_.end()) {
     std::string chain;
     for (auto& p : loading_) chain += p + " -> ";
@@ -138,7 +151,7 @@ std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn
     return a;
   } catch (const DataError& e) {
     loading_.pop_back();
-    failed_[assetPath] = e.what();
+    failed_.insert_or_assign(assetPath, e);
     // Only the outermost failing load reports; nested ones travel inside its message.
     if (loading_.empty()) Log::Error(e.what());
     throw;
@@ -153,9 +166,23 @@ static std::string ReadFile(const fs::path& full, const std::string& assetPath) 
   return ss.str();
 }
 
+bool AssetDatabase::IsInside(const fs::path& root, const fs::path& path) {
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  if (base.filename().empty()) base = base.parent_path();  // "assets/" ends in an empty element
+  const fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  return std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first == base.end();
+}
+
 std::shared_ptr<Asset> AssetDatabase::LoadUncached(const std::string& assetPath) {
   fs::path full = root_ / assetPath;
   std::error_code ec;
+  // A name that stays inside the folder as written (NormalisePath) can still lead out through
+  // a symbolic link inside it; the real paths decide.
+  if (!IsInside(root_, full))
+    throw DataError(assetPath, "", "'" + assetPath + "' would leave the assets folder (through a symbolic link); refused");
   if (!fs::is_regular_file(full, ec)) throw DataError(assetPath, "", "no such file");
   if (EndsWith(assetPath, ".template.json") || EndsWith(assetPath, ".scene.json")) {
     bool scene = EndsWith(assetPath, ".scene.json");
@@ -172,8 +199,17 @@ std::shared_ptr<Asset> AssetDatabase::LoadUncached(const std::string& assetPath)
   std::string ext = fs::path(assetPath).extension().string();
   auto it = FileLoaders().find(ext);
   if (it == FileLoaders().end()) throw DataError(assetPath, "", "no reader for '" + ext + "' files");
-  std::shared_ptr<Asset> a = it->second(full, assetPath);
-  if (!a) throw DataError(assetPath, "", "could not be read");
+  std::shared_ptr<Asset> a;
+  try {
+    a = it->second(full, assetPath);
+  } catch (const DataError&) {
+    damaged_.insert(assetPath);
+    throw;
+  }
+  if (!a) {
+    damaged_.insert(assetPath);
+    throw DataError(assetPath, "", "could not be read");
+  }
   return a;
 }
 
@@ -283,7 +319,7 @@ std::vector<std::string> AssetDatabase::CheckAll() {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator(); ++it) {
     if (!it->is_regular_file()) continue;
-    std::string rel = fs::relative(it->path(), root_).generic_string();
+    std::string rel = it->path().lexically_relative(root_).generic_string();  // a link by its own name
     std::string ext = it->path().extension().string();
     if (rel == "project.json") continue;  // read by ProjectSettings
     if (ext == ".json" || FileLoaders().count(ext)) paths.push_back(rel);

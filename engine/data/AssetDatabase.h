@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Asset.h"
+#include "engine/data/DataError.h"
 #include "engine/data/DataValue.h"
 #include "engine/data/LoadContext.h"
 #include "engine/math/Math.h"
@@ -52,8 +53,16 @@ class AssetDatabase {
   // The reason a path failed to load, empty if it loaded.
   std::string ErrorFor(const std::string& assetPath) const;
 
+  // An asset named by a field of another file, at `where`. A name that is malformed, leaves
+  // the folder, or names a missing or broken data file fails the referring file (DataError at
+  // `where`). A sound, picture or model whose file is there but damaged costs only itself:
+  // the error is logged once for that place and the field goes without it (null).
+  std::shared_ptr<Asset> LoadReferenced(const DataValue& where, const std::string& path);
+
   // A path under assets/ that stays inside it: no "..", no absolute paths. Throws DataError.
   static std::string NormalisePath(const std::string& path, const std::string& referencedFrom = "");
+  // Whether `path`, once ".." and symbolic links are resolved, lies inside the folder `root`.
+  static bool IsInside(const std::filesystem::path& root, const std::filesystem::path& path);
 
   // Builds an instance of the template into the running scene, runs Awake/OnEnable of its
   // active components, and returns its root (null, error logged, if it could not be built).
@@ -77,7 +86,9 @@ class AssetDatabase {
 
   std::filesystem::path root_;
   std::map<std::string, std::shared_ptr<Asset>> cache_;
-  std::map<std::string, std::string> failed_;
+  std::map<std::string, DataError> failed_;
+  std::set<std::string> damaged_;        // files a reader by extension refused
+  std::set<std::string> reportedPlaces_;  // "file: place" where a damaged file was gone without
   std::vector<std::string> loading_;  // paths being loaded, to catch a file that includes itself
 };
 

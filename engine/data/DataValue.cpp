@@ -1,5 +1,6 @@
 #include "engine/data/DataValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,45 @@ std::string Escape(const std::string& key) {
   }
   return out;
 }
+
+// "line L, column C" of a byte offset: that is where an author looks.
+std::string LineColumn(const std::string& text, size_t byte) {
+  byte = std::min(byte, text.size());
+  int line = 1, col = 1;
+  for (size_t i = 0; i < byte; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// Deeper than any file we write, shallow enough that nothing that walks a tree (the parser,
+// the destructor, the loaders) can run out of stack. Checked on the text before parsing.
+constexpr int kMaxDepth = 512;
+
+void CheckDepth(const std::string& text, const std::string& file) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth)
+        throw DataError(file, LineColumn(text, i),
+                        "arrays and objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
 }  // namespace
 
 DataValue::DataValue() : node_(&NullJson()) {}
@@ -35,25 +75,16 @@ DataValue::DataValue(std::shared_ptr<const Doc> doc, const void* node, std::stri
     : doc_(std::move(doc)), node_(node), file_(doc_ ? doc_->file : ""), place_(std::move(place)) {}
 
 DataValue DataValue::Parse(const std::string& text, const std::string& file) {
+  CheckDepth(text, file);
   auto doc = std::make_shared<Doc>();
   doc->file = file;
   try {
     doc->root = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    // Turn the byte offset into a line and column: that is where an author looks.
-    size_t byte = std::min(static_cast<size_t>(e.byte), text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
+    // nlohmann counts bytes from 1: the offending byte is e.byte - 1.
     std::string msg = e.what();
     auto pos = msg.find("syntax error");
-    throw DataError(file, "line " + std::to_string(line) + ", column " + std::to_string(col),
+    throw DataError(file, LineColumn(text, e.byte > 0 ? static_cast<size_t>(e.byte) - 1 : 0),
                     "not valid JSON (" + (pos == std::string::npos ? msg : msg.substr(pos)) + ")");
   } catch (const Json::exception& e) {
     // Numbers out of range and the like: the parser gives no position.

@@ -147,8 +147,9 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     std::string path = v.AsString();
     if (path.empty()) return;
     std::shared_ptr<Asset> a = ctx.LoadAsset(v, path);
+    if (!a) return;  // a damaged file, already reported: the field goes without it
     out = std::dynamic_pointer_cast<T>(a);
-    if (!out) detail::FailWrongAsset(v, path, ShortTypeName(typeid(T)), a ? a->TypeName() : "nothing");
+    if (!out) detail::FailWrongAsset(v, path, ShortTypeName(typeid(T)), a->TypeName());
   }
 };
 

@@ -17,7 +17,8 @@ class SceneObject;
 class LoadContext {
  public:
   virtual ~LoadContext() = default;
-  // The asset at `path` under assets/; throws DataError (at `where`) when it is missing or broken.
+  // The asset at `path` under assets/; throws DataError (at `where`) when it is missing or broken,
+  // except that a damaged sound, picture or model gives null (logged): the field goes without it.
   virtual std::shared_ptr<Asset> LoadAsset(const DataValue& where, const std::string& path) = 0;
   // Called with the object at `path` (relative to the file's roots) after the tree is built.
   // `assign` throws DataError when the object does not fit (wrong component).

@@ -36,7 +36,7 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAll() {
   std::error_code ec;
   fs::path dir = db->root() / "resources";
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file()) paths.push_back(fs::relative(it->path(), db->root()).generic_string());
+    if (it->is_regular_file()) paths.push_back(it->path().lexically_relative(db->root()).generic_string());
   std::sort(paths.begin(), paths.end());
   for (auto& p : paths)
     if (auto a = db->Load(p)) out.push_back(a);

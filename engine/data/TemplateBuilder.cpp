@@ -32,17 +32,7 @@ void CheckKeys(const DataValue& node, const char* const (&allowed)[N], const cha
 TemplateBuilder::TemplateBuilder(AssetDatabase& db, bool singleRoot) : db_(db), singleRoot_(singleRoot) {}
 
 std::shared_ptr<Asset> TemplateBuilder::LoadAsset(const DataValue& where, const std::string& path) {
-  std::string norm;
-  try {
-    norm = AssetDatabase::NormalisePath(path);
-  } catch (const DataError& e) {
-    where.Fail(e.problem());
-  }
-  try {
-    return db_.LoadOrThrow(norm);
-  } catch (const DataError& e) {
-    where.Fail("cannot load '" + norm + "': " + e.what());
-  }
+  return db_.LoadReferenced(where, path);
 }
 
 void TemplateBuilder::DeferReference(const DataValue& where, const std::string& path,
@@ -86,6 +76,12 @@ void TemplateBuilder::DestroyBuilt() {
 
 SceneObject* TemplateBuilder::BuildNode(const DataValue& node, Transform* parent) {
   if (!node.isObject()) node.Expected("an object node");
+  if (depth_ >= kMaxDepth) node.Fail("objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(depth_);
   SceneObject* obj = node.Has("template") ? BuildInstance(node, parent) : BuildPlain(node, parent);
   return obj;
 }
@@ -192,6 +188,7 @@ SceneObject* TemplateBuilder::BuildInstance(const DataValue& node, Transform* pa
   // The template's own tree, with its own reference scope.
   TemplateBuilder inner(db_, true);
   inner.firstIsRoot_ = true;
+  inner.depth_ = depth_ - 1;  // its root takes this node's level
   SceneObject* obj = nullptr;
   try {
     obj = inner.BuildNode(tpl->root(), parent);

@@ -25,7 +25,9 @@ class TemplateBuilder : public LoadContext {
   void SetFirstIsRoot() { firstIsRoot_ = true; }
 
   // Builds one node (plain or template instance) under parent. Throws DataError; the objects
-  // built so far are the caller's to destroy (see roots()).
+  // built so far are the caller's to destroy (see roots()). Objects nest at most kMaxDepth
+  // deep, templates included: building is recursive, and a deeper file would exhaust the stack.
+  static constexpr int kMaxDepth = 128;
   SceneObject* BuildNode(const DataValue& node, Transform* parent);
   // Resolves every deferred reference against this builder's roots.
   void ResolveReferences();
@@ -55,6 +57,7 @@ class TemplateBuilder : public LoadContext {
   std::vector<Deferred> deferred_;
   SceneObject* current_ = nullptr;
   bool firstIsRoot_ = false;  // a nested template: its root is the scope root wherever it hangs
+  int depth_ = 0;             // objects above the one being built, across nested templates
 };
 
 }  // namespace engine

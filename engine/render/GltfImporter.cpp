@@ -2,9 +2,13 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <filesystem>
+#include <limits>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/data/AssetDatabase.h"
@@ -21,39 +25,86 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
   return true;
 }
 
-// Any accessor as floats, `comps` per element; normalised integers map to 0..1 (or −1..1).
-bool ReadFloats(const tinygltf::Model& model, int accessorIndex, std::vector<float>& out, int& comps, std::string& error) {
-  if (accessorIndex < 0 || accessorIndex >= static_cast<int>(model.accessors.size())) {
-    error = "accessor " + std::to_string(accessorIndex) + " does not exist";
+// Where an accessor's elements lie in its buffer, every size from the file checked against the
+// bytes really there before anything is read or allocated.
+struct AccessorSpan {
+  const unsigned char* first = nullptr;  // the first element
+  size_t count = 0;
+  size_t stride = 0;  // bytes from one element to the next
+  int comps = 0;      // components per element
+  int compSize = 0;   // bytes per component
+};
+
+bool ResolveAccessor(const tinygltf::Model& model, int accessorIndex, AccessorSpan& span, std::string& error) {
+  const std::string name = "accessor " + std::to_string(accessorIndex);
+  if (accessorIndex < 0 || static_cast<size_t>(accessorIndex) >= model.accessors.size()) {
+    error = name + " does not exist";
     return false;
   }
   const tinygltf::Accessor& acc = model.accessors[static_cast<size_t>(accessorIndex)];
-  comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
-  int compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType));
-  out.assign(acc.count * static_cast<size_t>(std::max(comps, 0)), 0.0f);
-  if (acc.bufferView < 0) return comps > 0;  // all zeros, as the format says
-  if (comps <= 0 || compSize <= 0 || acc.bufferView >= static_cast<int>(model.bufferViews.size())) {
-    error = "accessor " + std::to_string(accessorIndex) + " has an unknown type";
+  span.comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
+  span.compSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType));
+  if (span.comps <= 0 || span.compSize <= 0) {
+    error = name + " has an unknown type";
+    return false;
+  }
+  if (acc.sparse.isSparse) {
+    error = name + " is sparse, which is not supported";
+    return false;
+  }
+  span.count = acc.count;
+  if (acc.count == 0) return true;
+  // Zero-filled accessors (no buffer view) have no bytes behind their count; nothing we draw
+  // needs them, and a count with nothing behind it would size an allocation from the file alone.
+  if (acc.bufferView < 0 || static_cast<size_t>(acc.bufferView) >= model.bufferViews.size()) {
+    error = name + " has no buffer view (" + std::to_string(acc.bufferView) + ")";
     return false;
   }
   const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(acc.bufferView)];
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) {
-    error = "buffer view " + std::to_string(acc.bufferView) + " names no buffer";
+  const std::string viewName = "buffer view " + std::to_string(acc.bufferView);
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) {
+    error = viewName + " names no buffer";
     return false;
   }
-  const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
-  int stride = acc.ByteStride(view);
-  if (stride <= 0) stride = comps * compSize;
-  size_t start = view.byteOffset + acc.byteOffset;
-  size_t need = acc.count == 0 ? 0 : start + (acc.count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(comps * compSize);
-  if (need > data.size() || need > view.byteOffset + view.byteLength) {
-    error = "accessor " + std::to_string(accessorIndex) + " reaches past the end of its buffer";
+  const size_t bufferSize = model.buffers[static_cast<size_t>(view.buffer)].data.size();
+  if (view.byteOffset > bufferSize || view.byteLength > bufferSize - view.byteOffset) {
+    error = viewName + " (offset " + std::to_string(view.byteOffset) + ", length " + std::to_string(view.byteLength) +
+            ") reaches past the end of its buffer of " + std::to_string(bufferSize) + " bytes";
     return false;
   }
-  for (size_t i = 0; i < acc.count; ++i) {
-    const unsigned char* e = data.data() + start + i * static_cast<size_t>(stride);
+  const size_t elementSize = static_cast<size_t>(span.comps) * static_cast<size_t>(span.compSize);
+  span.stride = view.byteStride == 0 ? elementSize : view.byteStride;
+  if (view.byteStride != 0 && (view.byteStride < elementSize || view.byteStride > 252 ||
+                               view.byteStride % static_cast<size_t>(span.compSize) != 0)) {
+    error = viewName + " has a byte stride of " + std::to_string(view.byteStride) + ", which does not fit " + name +
+            "'s elements of " + std::to_string(elementSize) + " bytes";
+    return false;
+  }
+  // count elements need (count - 1) strides plus one element: compared by division, so a
+  // huge count cannot wrap round to a small product.
+  const size_t available = acc.byteOffset <= view.byteLength ? view.byteLength - acc.byteOffset : 0;
+  if (acc.byteOffset > view.byteLength || available < elementSize ||
+      (acc.count - 1) > (available - elementSize) / span.stride) {
+    error = name + " (" + std::to_string(acc.count) + " elements of " + std::to_string(elementSize) +
+            " bytes, offset " + std::to_string(acc.byteOffset) + ") reaches past the end of " + viewName + " (" +
+            std::to_string(view.byteLength) + " bytes)";
+    return false;
+  }
+  span.first = model.buffers[static_cast<size_t>(view.buffer)].data.data() + view.byteOffset + acc.byteOffset;
+  return true;
+}
+
+// Any accessor as floats, `comps` per element; normalised integers map to 0..1 (or −1..1).
+bool ReadFloats(const tinygltf::Model& model, int accessorIndex, std::vector<float>& out, int& comps, std::string& error) {
+  AccessorSpan span;
+  if (!ResolveAccessor(model, accessorIndex, span, error)) return false;
+  const tinygltf::Accessor& acc = model.accessors[static_cast<size_t>(accessorIndex)];
+  comps = span.comps;
+  out.assign(span.count * static_cast<size_t>(comps), 0.0f);  // bounded by the bytes checked above
+  for (size_t i = 0; i < span.count; ++i) {
+    const unsigned char* e = span.first + i * span.stride;
     for (int c = 0; c < comps; ++c) {
-      const unsigned char* p = e + c * compSize;
+      const unsigned char* p = e + c * span.compSize;
       float v = 0;
       switch (acc.componentType) {
         case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
@@ -70,30 +121,29 @@ bool ReadFloats(const tinygltf::Model& model, int accessorIndex, std::vector<flo
   return true;
 }
 
-bool ReadIndices(const tinygltf::Model& model, int accessorIndex, std::vector<uint32_t>& out, std::string& error) {
-  std::vector<float> f;
-  int comps = 0;
-  // Indices up to 2^24 survive the trip through float exactly; read 32-bit ones directly.
-  const tinygltf::Accessor* acc = accessorIndex >= 0 && accessorIndex < static_cast<int>(model.accessors.size())
-                                      ? &model.accessors[static_cast<size_t>(accessorIndex)] : nullptr;
-  if (acc && acc->componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && acc->bufferView >= 0 &&
-      acc->bufferView < static_cast<int>(model.bufferViews.size())) {
-    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(acc->bufferView)];
-    if (view.buffer >= 0 && view.buffer < static_cast<int>(model.buffers.size())) {
-      const auto& data = model.buffers[static_cast<size_t>(view.buffer)].data;
-      int stride = acc->ByteStride(view);
-      if (stride <= 0) stride = 4;
-      size_t start = view.byteOffset + acc->byteOffset;
-      if (acc->count == 0 || start + (acc->count - 1) * static_cast<size_t>(stride) + 4 <= data.size()) {
-        out.resize(acc->count);
-        for (size_t i = 0; i < acc->count; ++i) std::memcpy(&out[i], data.data() + start + i * static_cast<size_t>(stride), 4);
-        return true;
-      }
-    }
+// Indices and joint numbers are unsigned integers in glTF; they are read as such, never
+// through float (which would cast negative or huge values).
+bool ReadUnsigned(const tinygltf::Model& model, int accessorIndex, std::vector<uint32_t>& out, int& comps,
+                  std::string& error) {
+  AccessorSpan span;
+  if (!ResolveAccessor(model, accessorIndex, span, error)) return false;
+  const int type = model.accessors[static_cast<size_t>(accessorIndex)].componentType;
+  if (type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+      type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+    error = "accessor " + std::to_string(accessorIndex) + " does not hold unsigned integers";
+    return false;
   }
-  if (!ReadFloats(model, accessorIndex, f, comps, error)) return false;
-  out.resize(f.size());
-  for (size_t i = 0; i < f.size(); ++i) out[i] = static_cast<uint32_t>(f[i]);
+  comps = span.comps;
+  out.assign(span.count * static_cast<size_t>(comps), 0);
+  for (size_t i = 0; i < span.count; ++i)
+    for (int c = 0; c < comps; ++c) {
+      const unsigned char* p = span.first + i * span.stride + static_cast<size_t>(c * span.compSize);
+      uint32_t v = 0;
+      if (span.compSize == 1) v = *p;
+      else if (span.compSize == 2) { uint16_t u; std::memcpy(&u, p, 2); v = u; }
+      else std::memcpy(&v, p, 4);
+      out[i * static_cast<size_t>(comps) + static_cast<size_t>(c)] = v;
+    }
   return true;
 }
 
@@ -108,26 +158,30 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
       auto it = prim.attributes.find(name);
       return it == prim.attributes.end() ? -1 : it->second;
     };
+    // Errors name the mesh, the primitive and the attribute they were found in.
+    auto fail = [&](const std::string& what) {
+      error = "mesh " + gm.name + " primitive " + std::to_string(pi) + " " + what;
+      return false;
+    };
     int posIndex = attr("POSITION");
-    if (posIndex < 0) {
-      error = "mesh " + gm.name + " primitive " + std::to_string(pi) + " has no POSITION";
-      return false;
-    }
-    std::vector<float> pos, nrm, uv0, uv1, col, joints, weights;
+    if (posIndex < 0) return fail("has no POSITION");
+    std::vector<float> pos, nrm, uv0, uv1, col, weights;
+    std::vector<uint32_t> joints;
     int pc = 0, nc = 0, u0c = 0, u1c = 0, cc = 0, jc = 0, wc = 0;
-    if (!ReadFloats(model, posIndex, pos, pc, error) || pc != 3) {
-      if (error.empty()) error = "POSITION is not a 3-vector";
-      return false;
-    }
+    if (!ReadFloats(model, posIndex, pos, pc, error)) return fail("POSITION: " + error);
+    if (pc != 3) return fail("POSITION is not a 3-vector");
     size_t n = pos.size() / 3;
-    auto optional = [&](const char* name, std::vector<float>& v, int& c) {
+    if (n > static_cast<size_t>(std::numeric_limits<int>::max() - out.vertexCount())) return fail("has too many vertices");
+    auto optional = [&](const char* name, auto& v, int& c) {
       int a = attr(name);
       if (a < 0) return true;
-      if (!ReadFloats(model, a, v, c, error)) return false;
-      if (v.size() / static_cast<size_t>(std::max(c, 1)) != n) {
-        error = std::string(name) + " has a different count from POSITION";
-        return false;
-      }
+      bool read = false;
+      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::vector<uint32_t>>)
+        read = ReadUnsigned(model, a, v, c, error);
+      else
+        read = ReadFloats(model, a, v, c, error);
+      if (!read) return fail(std::string(name) + ": " + error);
+      if (v.size() / static_cast<size_t>(std::max(c, 1)) != n) return fail(std::string(name) + " has a different count from POSITION");
       return true;
     };
     if (!optional("NORMAL", nrm, nc) || !optional("TEXCOORD_0", uv0, u0c) || !optional("TEXCOORD_1", uv1, u1c) ||
@@ -149,7 +203,7 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
         BoneWeight bw;
         if (skinned)
           for (int k = 0; k < 4; ++k) {
-            bw.boneIndex[static_cast<size_t>(k)] = static_cast<int>(joints[i * 4 + static_cast<size_t>(k)]);
+            bw.boneIndex[static_cast<size_t>(k)] = static_cast<int>(std::min<uint32_t>(joints[i * 4 + static_cast<size_t>(k)], 0x7fffffffu));
             bw.weight[static_cast<size_t>(k)] = weights[i * 4 + static_cast<size_t>(k)];
           }
         out.boneWeights.push_back(bw);
@@ -160,7 +214,9 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
 
     std::vector<uint32_t> idx;
     if (prim.indices >= 0) {
-      if (!ReadIndices(model, prim.indices, idx, error)) return false;
+      int ic = 0;
+      if (!ReadUnsigned(model, prim.indices, idx, ic, error)) return fail("indices: " + error);
+      if (ic != 1) return fail("indices are not scalars");
     } else {
       idx.resize(n);
       for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
@@ -196,6 +252,14 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
       if (!ibm.empty() && (j + 1) * 16 <= ibm.size()) std::memcpy(&m[0][0], &ibm[j * 16], sizeof(float) * 16);  // column-major both
       out.bindposes.push_back(kMirrorX * m * kMirrorX);
     }
+    // Skinning looks bones up by these numbers: one past the skin would read past its poses.
+    for (const BoneWeight& bw : out.boneWeights)
+      for (size_t k = 0; k < 4; ++k)
+        if (bw.boneIndex[k] < 0 || static_cast<size_t>(bw.boneIndex[k]) >= out.bindposes.size()) {
+          error = "mesh " + gm.name + " names joint " + std::to_string(bw.boneIndex[k]) + " of a skin with " +
+                  std::to_string(out.bindposes.size()) + " joints";
+          return false;
+        }
     break;
   }
   if (!out.boneWeights.empty() && out.bindposes.empty()) {
@@ -203,6 +267,31 @@ bool ConvertMesh(const tinygltf::Model& model, const tinygltf::Mesh& gm, int mes
     return false;
   }
   return true;
+}
+
+// Files a model names (buffers, images) are read only from its own folder and below, by their
+// names as written: the library's own file access follows "../" anywhere.
+bool ModelFileExists(const std::string& file, void*) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);  // reading it is refused below, with the reason
+}
+std::string ModelFilePath(const std::string& file, void*) { return file; }
+bool ReadModelFile(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* folder) {
+  if (!AssetDatabase::IsInside(*static_cast<const std::filesystem::path*>(folder), file)) {
+    if (err) *err += "'" + file + "' is outside the model's folder; refused\n";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (err) *err += "cannot read '" + file + "'\n";
+    return false;
+  }
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+bool RefuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+  if (err) *err += "models are never written\n";
+  return false;
 }
 
 bool LoadModel(const std::string& path, tinygltf::Model& model, std::string& error) {
@@ -218,6 +307,9 @@ bool LoadModel(const std::string& path, tinygltf::Model& model, std::string& err
   }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(SkipImage, nullptr);
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  loader.SetFsCallbacks({ModelFileExists, ModelFilePath, ReadModelFile, RefuseWrite, &folder});
   std::string err, warn;
   bool ok = std::memcmp(magic, "glTF", 4) == 0 ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                                                : loader.LoadASCIIFromFile(&model, &err, &warn, path);

@@ -143,7 +143,9 @@ std::shared_ptr<Asset> ReadMaterial(const DataValue& root, LoadContext& ctx) {
     m->SetVector(n, vec);
   });
   each("textures", [&](const std::string& n, const DataValue& v) {
-    auto tex = std::dynamic_pointer_cast<Texture>(ctx.LoadAsset(v, v.AsString()));
+    auto asset = ctx.LoadAsset(v, v.AsString());
+    if (!asset) return;  // a damaged picture, already reported: the material goes without it
+    auto tex = std::dynamic_pointer_cast<Texture>(asset);
     if (!tex) v.Fail("\"" + v.AsString() + "\" is not a texture");
     m->SetTexture(n, tex);
   });

@@ -33,9 +33,10 @@ void GameFixture::SetUp() {
   CoreController::gameState = EGameState::Menu;
   GlobalConfigs::instance.reset();
   store_ = std::make_unique<engine::SettingsStore>(saveDir());
-  project_ = engine::ProjectSettings::Load(AssetsDir());
+  if (assetsDir_.empty()) assetsDir_ = AssetsDir();
+  project_ = engine::ProjectSettings::Load(assetsDir_);
   project_.ApplyToCore();
-  db_ = std::make_unique<engine::AssetDatabase>(AssetsDir());
+  db_ = std::make_unique<engine::AssetDatabase>(assetsDir_);
   engine::AssetDatabase::SetCurrent(db_.get());
   db_->AttachToSceneManager();
   runtime().Module<engine::InputSystem>();

@@ -2,6 +2,7 @@
 // database, project settings, and the first scene loaded as the app loads it.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/data/AssetDatabase.h"
@@ -30,6 +31,8 @@ class GameFixture : public EngineFixture {
 
  protected:
 
+  // The folder the game loads from: the shipped assets unless a test sets another before SetUp.
+  std::filesystem::path assetsDir_;
   std::unique_ptr<engine::SettingsStore> store_;
   std::unique_ptr<engine::AssetDatabase> db_;
   engine::ProjectSettings project_;

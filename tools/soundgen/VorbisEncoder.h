@@ -1,25 +1,24 @@
-// A small Ogg Vorbis encoder for the game's own music, so the repository can ship Ogg without
-// an encoding library. It uses a deliberately plain subset of Vorbis I that every decoder
-// reads: one block size (1024), a flat floor per block, and residue quantised uniformly with a
-// Huffman book built from the whole track. That costs some bits against a real encoder but
-// keeps the code small; the music is synthetic and survives a uniform quantiser well.
+// Encodes the game's music to Ogg Vorbis with the reference encoder (libvorbisenc), in its
+// variable-bit-rate mode at a chosen quality. The stream serial number is fixed and nothing
+// else varies, so the same samples always give the same bytes.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace soundgen {
 
 class VorbisEncoder {
  public:
-  // steps: quantiser levels between silence and the loudest coefficient of a block; more is
-  // cleaner and larger.
-  explicit VorbisEncoder(int steps = 60) : steps_(steps) {}
-  // Mono samples in -1..1 to a complete Ogg Vorbis file.
-  std::vector<uint8_t> EncodeMono(const std::vector<float>& samples, int rate) const;
+  // quality: libvorbisenc's scale, -0.1 (smallest) to 1.0 (best).
+  explicit VorbisEncoder(float quality = 0.5f) : quality_(quality) {}
+  // Mono samples in -1..1 to a complete Ogg Vorbis file; empty, with the reason in `error`,
+  // when the encoder refuses the settings.
+  std::vector<uint8_t> EncodeMono(const std::vector<float>& samples, int rate, std::string& error) const;
 
  private:
-  int steps_;
+  float quality_;
 };
 
 }  // namespace soundgen

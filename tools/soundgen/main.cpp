@@ -3,10 +3,10 @@
 //   serpent_soundgen [--out DIR] [--music-wav]
 //
 // --music-wav also writes each track as WAV, as synthesised, to compare by ear with the Ogg.
-// Effects are mono 22050 Hz WAV; the three music tracks are mono 22050 Hz Ogg Vorbis from our
-// own small encoder, each decoded again through stb_vorbis and compared with what was
-// synthesised, so a broken encoder fails here rather than in the game. Every run writes the
-// same bytes.
+// Effects are mono 22050 Hz WAV; the three music tracks are mono 22050 Hz Ogg Vorbis from the
+// reference encoder (libvorbisenc), each decoded again through the game's own clip loader and
+// compared with what was synthesised, so a bad file fails here rather than in the game. Every
+// run writes the same bytes.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "tools/soundgen/Effects.h"
 #include "tools/soundgen/MusicComposer.h"
 #include "tools/soundgen/VorbisEncoder.h"
 #include "tools/soundgen/WavFile.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 using namespace soundgen;
 
@@ -40,26 +38,28 @@ bool WriteEffect(const std::filesystem::path& dir, const std::string& name, cons
   return true;
 }
 
-// Decodes the file again and measures it against the synthesised samples.
+// Decodes the file again as the game does and measures it against the synthesised samples.
 bool CheckOgg(const std::vector<uint8_t>& bytes, const std::vector<float>& original, const std::string& name) {
-  int channels = 0, rate = 0;
-  short* decoded = nullptr;
-  const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &decoded);
-  if (frames <= 0) {
-    std::fprintf(stderr, "soundgen: %s does not decode\n", name.c_str());
+  std::string error;
+  const auto clip = engine::AudioClip::TryLoadFromMemory(bytes.data(), bytes.size(), name + ".ogg", error);
+  if (!clip) {
+    std::fprintf(stderr, "soundgen: %s does not decode: %s\n", name.c_str(), error.c_str());
     return false;
   }
   const std::vector<int16_t> reference = WavFile::ToPcm16(original);
+  const std::vector<int16_t>& decoded = clip->data();
   double signal = 0, noise = 0;
-  for (int i = 0; i < frames && i < static_cast<int>(reference.size()); ++i) {
-    const double a = reference[static_cast<size_t>(i)], b = decoded[i];
+  for (size_t i = 0; i < decoded.size() && i < reference.size(); ++i) {
+    const double a = reference[i], b = decoded[i];
     signal += a * a;
     noise += (a - b) * (a - b);
   }
-  std::free(decoded);
   const double snr = 10 * std::log10(signal / std::max(noise, 1.0));
-  const bool ok = channels == 1 && rate == kRate && frames == static_cast<int>(reference.size()) && snr > 35;
-  std::printf("  decoded: %d frames (want %zu), %.1f dB signal to noise%s\n", frames, reference.size(), snr,
+  // A perceptual coder does not keep the waveform exactly; 15 dB still means the right music
+  // in the right place, where a misaligned or broken stream comes out near 0 dB.
+  const bool ok = clip->channels() == 1 && clip->frequency() == kRate &&
+                  static_cast<size_t>(clip->samples()) == reference.size() && snr > 15;
+  std::printf("  decoded: %d frames (want %zu), %.1f dB signal to noise%s\n", clip->samples(), reference.size(), snr,
               ok ? "" : "  <-- FAILED");
   return ok;
 }
@@ -67,7 +67,12 @@ bool CheckOgg(const std::vector<uint8_t>& bytes, const std::vector<float>& origi
 bool WriteMusic(const std::filesystem::path& dir, const TrackPlan& plan, bool alsoWav) {
   const SampleBuffer track = MusicComposer::Compose(kRate, plan);
   if (alsoWav && !WavFile::Write((dir / (plan.name + ".wav")).string(), track)) return false;
-  const std::vector<uint8_t> ogg = VorbisEncoder(400).EncodeMono(track.samples(), kRate);
+  std::string error;
+  const std::vector<uint8_t> ogg = VorbisEncoder(0.5f).EncodeMono(track.samples(), kRate, error);
+  if (ogg.empty()) {
+    std::fprintf(stderr, "soundgen: %s: %s\n", plan.name.c_str(), error.c_str());
+    return false;
+  }
   const auto path = dir / (plan.name + ".ogg");
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));

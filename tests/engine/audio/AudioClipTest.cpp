@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <fstream>
 
 #include "engine/audio/AudioClip.h"
@@ -190,6 +193,10 @@ class ShippedSoundsTest : public AudioClipTest {
 TEST_F(ShippedSoundsTest, MusicTracksDecode) {
   for (const char* name : {"music_meadow.ogg", "music_canyon.ogg", "music_skyline.ogg"}) {
     SCOPED_TRACE(name);
+    const auto bytes = Bytes(Asset(name));
+    const std::string vendor = "Xiph.Org libVorbis";
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), vendor.begin(), vendor.end()), bytes.end())
+        << "made by the reference encoder";
     std::string error;
     auto clip = AudioClip::TryLoad(Asset(name), error);
     ASSERT_TRUE(clip) << error;
@@ -226,6 +233,111 @@ TEST_F(ShippedSoundsTest, EffectsLoad) {
     EXPECT_GT(clip->length(), 0.05f);
     EXPECT_LT(clip->length(), 4.0f);
   }
+}
+
+// Damaged copies of the first pages of a shipped track, each page's checksum made right again
+// so the damage reaches the Vorbis decoder: the clip is refused with its name and the reason,
+// and nothing reads out of bounds. The huge comment count crashed the decoder we used before.
+class DamagedOggTest : public ShippedSoundsTest {
+ protected:
+  struct Page {
+    size_t at, size;
+  };
+  static std::vector<Page> Pages(const std::vector<uint8_t>& b) {
+    std::vector<Page> pages;
+    for (size_t at = 0; at + 27 <= b.size();) {
+      size_t size = 27u + b[at + 26];
+      for (int i = 0; i < b[at + 26]; ++i) size += b[at + 27 + static_cast<size_t>(i)];
+      pages.push_back({at, size});
+      at += size;
+    }
+    return pages;
+  }
+  static uint32_t Crc(const uint8_t* p, size_t n) {  // Ogg's: polynomial 0x04c11db7, no reflection
+    uint32_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= static_cast<uint32_t>(p[i]) << 24;
+      for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04c11db7u : c << 1;
+    }
+    return c;
+  }
+  // The first `count` pages, the last marked as the end of the stream, checksums fixed after
+  // `damage` has changed the bytes.
+  std::vector<uint8_t> FirstPages(size_t count, const std::function<void(std::vector<uint8_t>&)>& damage) {
+    std::vector<uint8_t> b = Bytes(Asset("music_meadow.ogg"));
+    std::vector<Page> pages = Pages(b);
+    pages.resize(std::min(count, pages.size()));
+    b.resize(pages.back().at + pages.back().size);
+    b[pages.back().at + 5] |= 0x04;
+    damage(b);
+    for (const Page& p : pages) {
+      std::fill(b.begin() + static_cast<long>(p.at) + 22, b.begin() + static_cast<long>(p.at) + 26, 0);
+      const uint32_t crc = Crc(b.data() + p.at, p.size);
+      for (int k = 0; k < 4; ++k) b[p.at + 22 + static_cast<size_t>(k)] = static_cast<uint8_t>(crc >> (8 * k));
+    }
+    return b;
+  }
+  // Where a header packet ("\x01vorbis" identification, "\x03vorbis" comments, "\x05vorbis"
+  // setup) starts.
+  static size_t HeaderAt(const std::vector<uint8_t>& b, char type) {
+    const std::string tag = std::string(1, type) + "vorbis";
+    return static_cast<size_t>(std::search(b.begin(), b.end(), tag.begin(), tag.end()) - b.begin());
+  }
+  // Where the comment header's count of comments sits (after the vendor string).
+  static size_t CommentCountAt(const std::vector<uint8_t>& b) {
+    const size_t at = HeaderAt(b, 3);
+    const uint32_t vendorLength = b[at + 7] | (b[at + 8] << 8) | (b[at + 9] << 16) | (static_cast<uint32_t>(b[at + 10]) << 24);
+    return at + 11 + vendorLength;
+  }
+  static void Put32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  }
+};
+
+TEST_F(DamagedOggTest, IsRefusedWithItsNameAndTheReason) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+  } cases[] = {
+      {"a huge comment count", [](auto& b) { Put32At(b, CommentCountAt(b), 0x7fffffffu); }},
+      {"a huge vendor length", [](auto& b) { Put32At(b, HeaderAt(b, 3) + 7, 0xfffffff0u); }},
+      {"no channels", [](auto& b) { b[HeaderAt(b, 1) + 11] = 0; }},
+      {"a rate of zero", [](auto& b) { Put32At(b, HeaderAt(b, 1) + 12, 0); }},
+      {"a broken setup header", [](auto& b) { std::fill_n(b.begin() + static_cast<long>(HeaderAt(b, 5)) + 7, 40, 0xff); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes = FirstPages(4, c.damage);
+    std::string error;
+    EXPECT_FALSE(AudioClip::TryLoadFromMemory(bytes.data(), bytes.size(), "meadow.ogg", error));
+    EXPECT_EQ(error.rfind("meadow.ogg: Ogg file ", 0), 0u) << error;
+  }
+}
+
+TEST_F(DamagedOggTest, RandomDamageNeverCrashes) {
+  // Bits flipped in the packets of the headers and the first audio pages, with a fixed seed:
+  // each copy either decodes to a usable clip or is refused with the reason.
+  std::mt19937 random(7);
+  int refused = 0;
+  for (int copy = 0; copy < 60; ++copy) {
+    const auto bytes = FirstPages(4, [&](std::vector<uint8_t>& b) {
+      const std::vector<Page> pages = Pages(b);
+      for (int k = 0; k < 6; ++k) {
+        const Page& p = pages[random() % pages.size()];
+        const size_t body = 27u + b[p.at + 26];
+        b[p.at + body + random() % (p.size - body)] ^= static_cast<uint8_t>(1u << (random() % 8));
+      }
+    });
+    std::string error;
+    auto clip = AudioClip::TryLoadFromMemory(bytes.data(), bytes.size(), "meadow.ogg", error);
+    if (!clip) {
+      ++refused;
+      EXPECT_EQ(error.rfind("meadow.ogg: Ogg file ", 0), 0u) << error;
+    } else {
+      EXPECT_GT(clip->samples(), 0);
+    }
+  }
+  EXPECT_GT(refused, 0) << "the damage reached the decoder";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/ObjectTemplate.h"
 #include "engine/data/Resources.h"
+#include "engine/data/TemplateBuilder.h"
 #include "engine/data/TypeRegistry.h"
 #include "tests/support/EngineFixture.h"
 
@@ -209,12 +210,96 @@ TEST_F(DataLoadingTest, MalformedFilesAreRefusedWithFileAndPlace) {
   }
 }
 
+// Text of an object tree `levels` deep along "children"; the deepest object is `leaf`.
+std::string ChildChain(int levels, const std::string& leaf = R"({"name": "Leaf"})") {
+  std::string text;
+  for (int i = 1; i < levels; ++i) text += R"({"name": "L", "children": [)";
+  text += leaf;
+  for (int i = 1; i < levels; ++i) text += "]}";
+  return text;
+}
+std::string ChildPlace(int levels) {
+  std::string place;
+  for (int i = 1; i < levels; ++i) place += "/children/0";
+  return place;
+}
+
+TEST_F(DataLoadingTest, DeepNestingIsRefusedWithFileAndPlace) {
+  // Loading walks a file recursively; without a limit these overflowed the stack.
+  const std::string deepArrays = R"({"type": "TestConfig", "fps": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const struct {
+    const char* what;
+    const char* file;
+    std::string text;
+    std::string expectInError;
+  } cases[] = {
+      {"arrays 100000 deep", "bad.asset.json", deepArrays,
+       "bad.asset.json: line 1, column 542: arrays and objects nested deeper than 512 levels"},
+      {"children 20000 deep", "bad.template.json", ChildChain(20000),
+       "bad.template.json: line 1, column 6913: arrays and objects nested deeper than 512 levels"},
+      {"children 200 deep", "bad.template.json", ChildChain(200),
+       "bad.template.json: " + ChildPlace(129) + ": objects nested deeper than 128 levels"},
+      {"templates nested 100 in 100", "bad.template.json", ChildChain(100, R"({"template": "inner.template.json"})"),
+       "inner.template.json: " + ChildPlace(30) + ": objects nested deeper than 128 levels"},
+  };
+  Write("inner.template.json", ChildChain(100));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = std::make_unique<AssetDatabase>(saveDir());
+    AssetDatabase::SetCurrent(fresh.get());
+    Write(c.file, c.text);
+    const size_t objectsBefore = runtime().Objects().size();
+    EXPECT_EQ(fresh->Load(c.file), nullptr);
+    const std::string err = fresh->ErrorFor(c.file);
+    EXPECT_EQ(err.rfind(c.expectInError, 0), 0u) << err.substr(0, 400);
+    EXPECT_EQ(runtime().Objects().size(), objectsBefore);
+    AssetDatabase::SetCurrent(db.get());
+    std::filesystem::remove(saveDir() / c.file);
+  }
+  // As deep as allowed still loads and builds.
+  Write("deep.template.json", ChildChain(TemplateBuilder::kMaxDepth));
+  auto tpl = db->Load<ObjectTemplate>("deep.template.json");
+  ASSERT_TRUE(tpl) << db->ErrorFor("deep.template.json").substr(0, 400);
+  SceneObject* root = Instantiate(tpl);
+  ASSERT_NE(root, nullptr);
+  std::string leaf;
+  for (int i = 2; i < TemplateBuilder::kMaxDepth; ++i) leaf += "L/";
+  EXPECT_NE(root->transform().Find(leaf + "Leaf"), nullptr);
+}
+
 TEST_F(DataLoadingTest, ResourceNamesThatLeaveTheFolderAreRefused) {
   Write("secret.template.json", R"({"name": "S"})");
   EXPECT_EQ(Resources::Load("../secret"), nullptr);
   EXPECT_EQ(Resources::Load("/etc/passwd"), nullptr);
   EXPECT_EQ(Resources::Load("Missing"), nullptr);
   EXPECT_EQ(errorCount(), 2);  // a missing name is no error, an escaping one is
+}
+
+TEST_F(DataLoadingTest, SymbolicLinksThatLeaveTheFolderAreRefused) {
+  testsupport::TempDir outside;
+  std::ofstream(outside.path() / "Secret.template.json") << R"({"name": "Secret"})";
+  Write("Real.template.json", R"({"name": "Real"})");
+  namespace fs = std::filesystem;
+  fs::create_symlink(outside.path() / "Secret.template.json", saveDir() / "Link.template.json");
+  fs::create_directories(saveDir() / "resources");
+  fs::create_directory_symlink(outside.path(), saveDir() / "resources" / "out");
+  fs::create_symlink(saveDir() / "Real.template.json", saveDir() / "Alias.template.json");
+
+  for (const char* path : {"Link.template.json", "resources/out/Secret.template.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(db->Load(path), nullptr);
+    EXPECT_EQ(db->ErrorFor(path), std::string(path) + ": /: '" + path +
+                                      "' would leave the assets folder (through a symbolic link); refused");
+  }
+  logLines.clear();
+  EXPECT_EQ(Resources::Load("out/Secret"), nullptr);
+  EXPECT_EQ(errorCount(), 0) << "already reported once";
+  auto alias = db->Load<ObjectTemplate>("Alias.template.json");
+  ASSERT_TRUE(alias) << "a link that stays inside is fine: " << db->ErrorFor("Alias.template.json");
+  // --check-assets names the file link (it does not walk into linked folders).
+  const auto errors = db->CheckAll();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Link.template.json: ", 0), 0u) << errors[0];
 }
 
 TEST_F(DataLoadingTest, SceneLoadsAsynchronouslyReplacingAllButKeptAliveObjects) {

@@ -101,4 +101,100 @@ TEST_F(GltfImporterTest, SkinnedTriangleKeepsItsDataInOurSpace) {
   EXPECT_GT(missing->vertexCount(), 0);
 }
 
+// A crafted file whose accessor sizes do not fit the bytes behind them: each is refused with
+// the file, the mesh and attribute, and the reason, a stand-in box shows, and nothing is read
+// or allocated from the bare count (huge counts used to wrap the size check to zero).
+struct BadAccessorCase {
+  const char* name;
+  const char* accessors;    // the "accessors" array; buffer view 0 covers the 48-byte buffer
+  const char* attributes;   // the primitive's attributes and indices
+  const char* bufferViews;  // overrides the single view when set
+  const char* expect;       // part of the logged error
+  const char* extra = "";   // more top-level members (skins, nodes)
+};
+void PrintTo(const BadAccessorCase& c, std::ostream* os) { *os << c.name; }
+
+class GltfBadAccessorTest : public GltfImporterTest, public ::testing::WithParamInterface<BadAccessorCase> {};
+
+TEST_P(GltfBadAccessorTest, IsRefusedWithThePlaceAndTheReason) {
+  const BadAccessorCase& c = GetParam();
+  std::vector<uint8_t> buf;
+  Put<float>(buf, {0, 0, 0, 1, 0, 0, 0, 1, 0});  // a triangle's positions
+  Put<uint32_t>(buf, {0, 1, 2});
+  const std::string views = c.bufferViews ? c.bufferViews : R"([{"buffer": 0, "byteOffset": 0, "byteLength": 48}])";
+  const std::string json = R"({"asset": {"version": "2.0"},
+    "buffers": [{"byteLength": 48, "uri": "data:application/octet-stream;base64,)" + Base64(buf) + R"("}],
+    "bufferViews": )" + views + R"(,
+    "accessors": )" + c.accessors + R"(,
+    "meshes": [{"name": "Crafted", "primitives": [{)" + c.attributes + R"(}]}])" + c.extra + "}";
+  const auto path = saveDir() / "crafted.gltf";
+  std::ofstream(path) << json;
+
+  std::string error;
+  EXPECT_TRUE(GltfImporter::TryLoadMeshes(path.string(), error).empty());
+  EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+  EXPECT_EQ(error.rfind("mesh Crafted ", 0), 0u) << error;
+  logLines.clear();
+  auto box = GltfImporter::LoadMesh(path.string());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->name(), "Missing (" + path.string() + ")") << "a stand-in box";
+  EXPECT_TRUE(Logged("glTF " + path.string() + ": " + error));
+}
+
+#define POS R"({"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"})"
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, GltfBadAccessorTest,
+    ::testing::Values(
+        BadAccessorCase{"Vec4CountWrapsTheSize",
+                        "[" POS R"(, {"bufferView": 0, "componentType": 5126, "count": 4611686018427387904, "type": "VEC4"}])",
+                        R"("attributes": {"POSITION": 0, "WEIGHTS_0": 1})", nullptr,
+                        "WEIGHTS_0: accessor 1 (4611686018427387904 elements of 16 bytes, offset 0) reaches past the end"},
+        BadAccessorCase{"HugeCountOf32BitIndices",
+                        "[" POS R"(, {"bufferView": 0, "byteOffset": 36, "componentType": 5125, "count": 4611686018427387904, "type": "SCALAR"}])",
+                        R"("attributes": {"POSITION": 0}, "indices": 1)", nullptr, "indices: accessor 1 (4611686018427387904 elements"},
+        BadAccessorCase{"PositionsWithoutABufferView",
+                        R"([{"componentType": 5126, "count": 1099511627776, "type": "VEC3"}])",
+                        R"("attributes": {"POSITION": 0})", nullptr, "POSITION: accessor 0 has no buffer view"},
+        BadAccessorCase{"FloatIndices",
+                        "[" POS R"(, {"bufferView": 0, "componentType": 5126, "count": 3, "type": "SCALAR"}])",
+                        R"("attributes": {"POSITION": 0}, "indices": 1)", nullptr, "indices: accessor 1 does not hold unsigned integers"},
+        BadAccessorCase{"ViewPastItsBuffer", "[" POS "]", R"("attributes": {"POSITION": 0})",
+                        R"([{"buffer": 0, "byteOffset": 40, "byteLength": 18446744073709551600}])", "reaches past the end of its buffer"},
+        BadAccessorCase{"StrideNarrowerThanAnElement", "[" POS "]", R"("attributes": {"POSITION": 0})",
+                        R"([{"buffer": 0, "byteLength": 48, "byteStride": 4}])", "has a byte stride of 4, which does not fit accessor 0"},
+        BadAccessorCase{"OffsetPastItsView",
+                        R"([{"bufferView": 0, "byteOffset": 18446744073709551612, "componentType": 5126, "count": 1, "type": "VEC3"}])",
+                        R"("attributes": {"POSITION": 0})", nullptr, "reaches past the end of buffer view 0"},
+        BadAccessorCase{"JointPastTheSkin",
+                        "[" POS R"(, {"bufferView": 0, "byteOffset": 36, "componentType": 5121, "count": 3, "type": "VEC4"},
+                                   {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC4"}])",
+                        R"("attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2})", nullptr,
+                        "mesh Crafted names joint 1 of a skin with 1 joints",
+                        R"(, "skins": [{"joints": [1]}], "nodes": [{"mesh": 0, "skin": 0}, {"name": "bone"}])"}),
+    [](const ::testing::TestParamInfo<BadAccessorCase>& info) { return std::string(info.param.name); });
+#undef POS
+
+TEST_F(GltfImporterTest, ReadsNoFileOutsideItsFolder) {
+  std::vector<uint8_t> buf;
+  Put<float>(buf, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  const auto models = saveDir() / "models";
+  std::filesystem::create_directories(models);
+  for (const auto& file : {saveDir() / "outside.bin", models / "beside.bin"})
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+  auto model = [&](const std::string& uri) {
+    const auto path = models / "m.gltf";
+    std::ofstream(path) << R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 36, "uri": ")" + uri + R"("}],
+      "bufferViews": [{"buffer": 0, "byteLength": 36}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}]})";
+    return path.string();
+  };
+  std::string error;
+  EXPECT_EQ(GltfImporter::TryLoadMeshes(model("beside.bin"), error).size(), 1u) << error;
+
+  error.clear();
+  EXPECT_TRUE(GltfImporter::TryLoadMeshes(model("../outside.bin"), error).empty());
+  EXPECT_NE(error.find("outside.bin' is outside the model's folder; refused"), std::string::npos) << error;
+}
+
 }  // namespace

@@ -46,6 +46,26 @@ engine::SceneObject* FinishPose() {
   if (!finish || finish->transform().childCount() == 0) return nullptr;
   return finish->transform().GetChild(0)->gameObject();
 }
+
+// The finish object's forward axis, level.
+Vector3 FinishForward() {
+  engine::SceneObject* finish = LocationController::get ? LocationController::get->createdFinishObj.Get() : nullptr;
+  if (!finish) return Vector3(0);
+  Vector3 f = finish->transform().forward();
+  f.y = 0;
+  return SafeNormalize(f);
+}
+
+// Metres the finish pose must roll along the finish's forward axis to keep the snake's head in
+// shot: a long snake runs its head far along the platform, out of the pose's view, while its
+// tail is still crossing. The head may run kFinishHeadAhead past the pose before the camera
+// moves, which keeps it just below the reward panel.
+constexpr float kFinishHeadAhead = 11.0f;
+float FinishRoll(const engine::Transform& pose) {
+  SnakeController* snake = SnakeController::get.Get();
+  if (!snake) return 0;
+  return glm::dot(FinishForward(), snake->transform()->position() - pose.position()) - kFinishHeadAhead;
+}
 }  // namespace
 
 Vector3 CameraController::SlerpVector(const Vector3& a, const Vector3& b, float t) {
@@ -145,13 +165,17 @@ engine::Routine CameraController::IEFinishLogic() {
   const Quaternion startRot = self->rotation();
   engine::Ref<engine::SceneObject> pose = FinishPose();
   if (!pose) co_return;  // a level without a finish pose is a content error: the camera stays
-  while (timer < 1) {
+  float rolled = 0;
+  while (true) {
     timer += engine::Time::deltaTime();
     float k = engine::math::Clamp01(timer);
-    if (engine::SceneObject* p = pose.Get()) {  // read every frame: a moving pose is followed
-      self->SetPosition(startPosition + (p->transform().position() - startPosition) * k);
-      self->SetRotation(Nlerp(startRot, p->transform().rotation(), k));
-    }
+    engine::SceneObject* p = pose.Get();
+    if (!p) co_return;
+    // Read every frame: a moving pose is followed, and the pose rolls on with a long snake.
+    rolled = std::max(rolled, FinishRoll(p->transform()));
+    const Vector3 at = p->transform().position() + FinishForward() * rolled;
+    self->SetPosition(startPosition + (at - startPosition) * k);
+    self->SetRotation(Nlerp(startRot, p->transform().rotation(), k));
     co_await engine::EndOfFrame();
   }
 }

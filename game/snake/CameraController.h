@@ -2,7 +2,7 @@
 // offset, pulled back as the snake grows; in the creo view (a presentation mode toggled from a
 // debug control) the offset and the camera's rotation also turn with the bends of the track.
 // When the level is won it glides, over one second, to the camera pose the finish object carries
-// (its first child).
+// (its first child), and from there rolls on along the finish with a long snake's head.
 #pragma once
 
 #include "engine/core/Behaviour.h"

@@ -1,5 +1,6 @@
 #include "game/snake/SnakeController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -219,6 +220,48 @@ void SnakeController::NarrowCollideLogic() {
   nextKillTime = engine::Time::time() + 0.3f;
 }
 
+namespace {
+// The finish run: the speed cap is raised to what would bring the rearmost segment to the last
+// node in this time, so that a snake as long as the locations grow it (56 segments, fat at the
+// win) crosses in about two seconds, as a short one does at its play speed.
+constexpr float kFinishRunSeconds = 3.0f;
+// The head hauls the body over the finish: weighted like this, the shrinking body is drawn up to
+// the head rather than dragging the head back off the platform.
+constexpr float kFinishHeadMassFactor = 25.0f;
+// 1/s: how fast the head is drawn back to the platform's centre line.
+constexpr float kFinishCentring = 3.0f;
+// Per physics step once every segment has crossed: the snake brakes to a halt on the platform
+// within a few tenths of a second instead of coasting off its end. Below 1 / 1.3: the speed cap
+// lifts a thin segment just over it to 1.3 times the cap, and one step of braking must take any
+// speed the cap leaves below the cap itself.
+constexpr float kFinishBrakePerStep = 0.7f;
+
+// Metres behind the last node, along the finish's forward axis, of the rearmost segment.
+float RearmostBehind(const SnakeBuilder& builder, const Vector3& lastNodePos, const Vector3& forward) {
+  float behind = 0;
+  for (auto& f : builder.snakeFragments)
+    if (f) behind = std::max(behind, glm::dot(forward, lastNodePos - f->transform()->position()));
+  return behind;
+}
+
+// The settle after the last segment has crossed: every segment slows by kFinishBrakePerStep each
+// physics step until the snake has all but stopped.
+engine::Routine BrakeToHalt(engine::Ref<SnakeBuilder> snake) {
+  for (bool moving = true; moving;) {
+    SnakeBuilder* builder = snake.Get();
+    if (!builder) co_return;
+    moving = false;
+    for (auto& f : builder->snakeFragments) {
+      engine::RigidBody* body = f ? f->body.Get() : nullptr;
+      if (!body) continue;
+      body->SetVelocity(body->velocity() * kFinishBrakePerStep);
+      moving = moving || glm::length(body->velocity()) > 0.05f;
+    }
+    co_await engine::NextPhysicsStep();
+  }
+}
+}  // namespace
+
 engine::Routine SnakeController::IEFinishLogic() {
   // The forced-thin run over the finish: every segment that passes the last node of the main
   // spline counts once (reward multiplier, a stronger push, a confetti burst); when all have
@@ -230,7 +273,23 @@ engine::Routine SnakeController::IEFinishLogic() {
   finishLogic = true;
   float moveMultiply = 0;
   co_await engine::WaitRealSeconds(0.5f);
+  // The head hauls the body over the finish: weighted, it is not dragged back down the track by
+  // the shrinking body behind it.
+  if (::SnakeBuilder* builder = SnakeBuilder.Get())
+    if (S_Fragment* head = builder->m_headFragment.Get(); head && head->body)
+      head->body->SetMass(head->body->mass() * kFinishHeadMassFactor);
   auto confetti = engine::Resources::Load<engine::ObjectTemplate>("ConfettiExplosionMix");
+  // A long snake runs faster than the play cap, so that its tail crosses in about the same time
+  // as a short one's; the cap comes back for the stop.
+  const float playMaxVelocity = maxVelocity;
+  {
+    ::SnakeBuilder* builder = SnakeBuilder.Get();
+    engine::SceneObject* finish = LocationController::get ? LocationController::get->createdFinishObj.Get() : nullptr;
+    if (builder && finish) {
+      float behind = RearmostBehind(*builder, lastNodePos, finish->transform().forward());
+      maxVelocity = std::max(maxVelocity, behind / (kFinishRunSeconds * SpeedBySizeMultiply()));
+    }
+  }
   while (true) {
     ::SnakeBuilder* builder = SnakeBuilder.Get();
     if (!builder) co_return;
@@ -255,11 +314,24 @@ engine::Routine SnakeController::IEFinishLogic() {
     }
     S_Fragment* head = builder->m_headFragment.Get();
     engine::SceneObject* finish = LocationController::get ? LocationController::get->createdFinishObj.Get() : nullptr;
-    if (head && head->body && finish)
-      head->body->AddForce(finish->transform().forward() * (moveForce + 40 + moveMultiply) * engine::Time::fixedDeltaTime(),
+    if (head && head->body && finish) {
+      const Vector3 forward = finish->transform().forward();
+      head->body->AddForce(forward * (moveForce + 40 + moveMultiply) * engine::Time::fixedDeltaTime(),
                            engine::ForceMode::VelocityChange);
+      // Held to the platform's centre line: the body trails in from the last bend of the track
+      // and would pull the head, and after it the tail, over the platform's side.
+      const Vector3 across = glm::cross(Vector3(0, 1, 0), forward);
+      if (glm::length(across) > engine::math::kEpsilon) {
+        const Vector3 right = glm::normalize(across);
+        const float off = glm::dot(right, head->transform()->position() - lastNodePos);
+        const float drift = glm::dot(right, head->body->velocity());
+        head->body->AddForce(right * (-off * kFinishCentring - drift), engine::ForceMode::VelocityChange);
+      }
+    }
     co_await engine::NextPhysicsStep();
   }
+  maxVelocity = playMaxVelocity;
+  StartRoutine(BrakeToHalt(SnakeBuilder));
   co_await engine::WaitRealSeconds(1.0f);
   if (UIController::get && UIController::get->rewardPanel) UIController::get->rewardPanel->Hide();
   if (::SnakeBuilder* builder = SnakeBuilder.Get())

@@ -48,6 +48,9 @@ constexpr float kFirstArm = 1.0f;
 constexpr float kStartBackZ = -6.0f;  // room behind the origin for the waiting snake
 const FoodLine kFood{15.0f, 8.0f};    // where the game puts the food along the main spline
 const Road kRoad{kWide.halfWidth, kWide.wallHeight, kWide.wallWidth, kSurface};
+// Length of the finish platform (assets/resources/ScorePlatform.template.json) that the game
+// places beyond the last node of the main spline (m).
+constexpr float kFinishLength = 36.0f;
 
 // The model of a snake that never thins, printed for each location: it starts with four body
 // segments, eats the food (15 m, then every 8 m) and, fat on a narrow piece, loses a segment
@@ -335,6 +338,16 @@ std::string SceneryText(const Course& c, const Theme& theme, uint32_t seed) {
   Vector3 lo(1e9f), hi(-1e9f);
   for (const Vector3& q : track) lo = glm::min(lo, q), hi = glm::max(hi, q);
   lo = glm::min(lo, Vector3(0, 0, kStartBackZ));
+  // And under the finish platform the game places beyond the last node.
+  if (!c.pieces.empty()) {
+    const CourseNode& last = c.pieces.back().nodes.back();
+    Vector3 ahead = last.direction - last.position;
+    ahead.y = 0;
+    if (glm::length(ahead) > 1e-4f) {
+      Vector3 far = last.position + glm::normalize(ahead) * kFinishLength;
+      lo = glm::min(lo, far), hi = glm::max(hi, far);
+    }
+  }
   Vector3 centre((lo.x + hi.x) / 2, lo.y - 6, (lo.z + hi.z) / 2);
   Vector3 size((hi.x - lo.x + 60) / 10, 1, (hi.z - lo.z + 60) / 10);
   items.push_back("      {\"name\": \"Water\", \"transform\": {\"position\": " + Vec(centre) + ", \"scale\": " + Vec(size) +

@@ -133,6 +133,7 @@ BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
 
 BulletWorld::~BulletWorld() {
   for (auto& j : joints_) DropConstraint(j.get());
+  for (auto& j : characterJoints_) DropCharacterJoint(j.get());
   for (auto& c : colliders_)
     if (c->object) world_->removeCollisionObject(c->object.get());
   for (auto& b : bodies_)
@@ -195,6 +196,7 @@ void BulletWorld::MarkBodyColliders(BodyRecord* r) {
 }
 
 void BulletWorld::RemoveBody(BodyRecord* r) {
+  DropCharacterJointsOf(r);
   for (auto& j : joints_) {
     if (j->a != r && j->b != r) continue;
     DropConstraint(j.get());
@@ -287,6 +289,7 @@ void BulletWorld::SyncStructure() {
     if (!stale && r->b) stale = r->comB != r->b->com || r->scaleB != r->b->body->transform()->lossyScale();
     if (stale && !r->broken) BuildJoint(r);
   }
+  SyncCharacterJoints();
   for (auto& c : colliders_) c->shape.DropRetired();
   syncing_ = false;
 }

@@ -206,3 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A panel's state machine: no clips, only states that triggers move between.
+using PanelAnimatorTest = testsupport::AssetFolderFixture;
+
+TEST_F(PanelAnimatorTest, ClipLessStatesSequenceByTriggersAsAPanelsShowAndHide) {
+  Write("Panel.asset.json", R"({"type": "AnimatorController", "defaultState": "Hidden", "triggers": ["Show", "Hide"],
+    "states": [{"name": "Hidden"}, {"name": "Shown"}],
+    "transitions": [{"from": "Hidden", "to": "Shown", "trigger": "Show"}, {"from": "Shown", "to": "Hidden", "trigger": "Hide"}]})");
+  auto* animator = runtime().CreateObject("Panel")->AddComponent<engine::Animator>();
+  animator->SetController(db->Load<engine::AnimatorController>("Panel.asset.json"));
+  ASSERT_TRUE(animator->controller);
+  EXPECT_EQ(animator->boundBoneCount(), 0);
+  animator->SetTrigger("Show");
+  StepFrame();
+  EXPECT_EQ(animator->currentStateName(), "Shown");
+  animator->SetTrigger("Show");  // no transition leaves Shown on Show: it waits
+  animator->SetTrigger("Hide");
+  StepFrame();
+  EXPECT_EQ(animator->currentStateName(), "Hidden");
+  StepFrame();
+  EXPECT_EQ(animator->currentStateName(), "Shown") << "the waiting Show is taken";
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicMaterial.h"
 #include "tests/game/world/CharacterFixture.h"
 
 namespace worldtest {
@@ -228,6 +229,15 @@ TEST_F(CharacterFixture, ForcesAndVelocitiesReachEveryPart) {
   EXPECT_EQ(j->GetJointsByName("LowerLeg.R"), Part(j, "LowerLeg.R")->transform());
   EXPECT_EQ(j->GetJointsByName("Tail"), nullptr);
   EXPECT_EQ(JointsManager::GetRoot(Part(j, "LowerArm.L")->transform()), j->transform());
+}
+
+TEST_F(CharacterFixture, EditingGivesEveryRagdollColliderTheDefaultMaterial) {
+  JointsManager* j = Character();
+  j->OnValidate();
+  for (auto& c : j->RBCollider) EXPECT_FALSE(c->material()) << "no default material, nothing changes";
+  j->defaultPhisicsMaterial = std::make_shared<engine::PhysicMaterial>();
+  j->OnValidate();
+  for (auto& c : j->RBCollider) EXPECT_EQ(c->material(), j->defaultPhisicsMaterial) << c->name();
 }
 
 TEST_F(CharacterFixture, LeftShiftWithPRagdollsAndWithWStandsUp) {

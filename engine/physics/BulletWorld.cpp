@@ -933,23 +933,42 @@ void BulletWorld::WriteBack() {
 }
 
 void BulletWorld::Interpolate(float alpha, float dt) {
+  // Parents first, as in WriteBack: showing an interpolated parent carries its children's
+  // transforms along, which is no move by code, so which bodies code moved since the step is
+  // read before any body is shown. A carried body that is not interpolated itself is put back
+  // on its own pose, or the next step would take the carried pose for a teleport.
+  interpolation_.clear();
+  bool any = false, nested = false;
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();
-    RigidbodyInterpolation mode = r->body->interpolation_;
-    if (!r->rb || r->kinematic || mode == RigidbodyInterpolation::None || !r->rb->isActive()) continue;
+    if (!r->rb) continue;
+    any |= !r->kinematic && r->body->interpolation_ != RigidbodyInterpolation::None && r->rb->isActive();
+    r->depth = Depth(TransformOf(*r));
+    nested |= r->depth > 0;
+    interpolation_.push_back({r, TransformOf(*r).version() == r->seenVersion});
+  }
+  if (!any) return;
+  if (nested)
+    std::stable_sort(interpolation_.begin(), interpolation_.end(),
+                     [](const auto& x, const auto& y) { return x.first->depth < y.first->depth; });
+  for (auto [r, clean] : interpolation_) {
+    if (!clean) continue;  // moved by code since the step: leave it
     Transform& t = TransformOf(*r);
-    if (t.version() != r->seenVersion) continue;  // moved by code since the step: leave it
-    Vector3 pos;
-    Quaternion rot;
-    if (mode == RigidbodyInterpolation::Interpolate) {
+    RigidbodyInterpolation mode = r->body->interpolation_;
+    const bool shown = !r->kinematic && mode != RigidbodyInterpolation::None && r->rb->isActive();
+    Vector3 pos = r->curPos;
+    Quaternion rot = r->curRot;
+    if (shown && mode == RigidbodyInterpolation::Interpolate) {
       pos = glm::mix(r->prevPos, r->curPos, alpha);
       rot = glm::slerp(r->prevRot, r->curRot, alpha);
-    } else {
+    } else if (shown) {
       float ahead = alpha * dt;
       pos = r->curPos + FromBt(r->rb->getLinearVelocity()) * ahead;
       Vector3 w = FromBt(r->rb->getAngularVelocity());
       float speed = glm::length(w);
       rot = speed > 1e-6f ? glm::normalize(glm::angleAxis(speed * ahead, w / speed) * r->curRot) : r->curRot;
+    } else if (r->kinematic || t.version() == r->seenVersion) {
+      continue;  // not shown between steps, and not carried
     }
     t.SetPositionAndRotation(pos, rot);
     r->seenVersion = t.version();

@@ -218,6 +218,7 @@ class BulletWorld {
   bool aabbsDirty_ = true;
   bool syncing_ = false;
   std::vector<BodyRecord*> order_;
+  std::vector<std::pair<BodyRecord*, bool>> interpolation_;  // body, not moved by code since the step
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first

@@ -212,5 +212,21 @@ TEST_F(CharacterJointTest, DestroyedLimbsAndBodiesTakeTheirJointsWithThem) {
   EXPECT_LT(glm::length(parts[1]->position() - parts[0]->position()), 5.0f);
 }
 
+TEST_F(CharacterJointTest, AnInterpolatedRagdollOfNestedLimbsFallsFreelyAtGravity) {
+  // Two frames a step: the frames between steps show interpolated poses, which must not pull
+  // the limbs back (a child moved with its interpolated parent is no move by code).
+  fps = 100;
+  BuildRagdoll(Vector3(0, 100, 0));
+  for (RigidBody* p : parts) {
+    p->SetDrag(0);
+    p->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  }
+  parts[7]->SetInterpolation(RigidbodyInterpolation::None);  // a shin that is not, below a thigh that is
+  const float shinStart = parts[7]->position().y;
+  StepSeconds(2);
+  for (RigidBody* p : parts) EXPECT_NEAR(p->velocity().y, -9.81f * 2, 0.3f) << p->name();
+  EXPECT_NEAR(parts[0]->position().y, 101 - 0.5f * 9.81f * 4, 0.4f);
+  EXPECT_NEAR(parts[7]->position().y, shinStart - 0.5f * 9.81f * 4, 0.4f) << "the carried shin keeps up";
+}
 }  // namespace
 }  // namespace physicstest

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -10,6 +11,7 @@
 #include "game/world/JointsManager.h"
 
 void RagdollCharacter::Start() {
+  standingHeight_ = transform()->position().y;
   for (const auto& p : m_points)
     if (p) p->m_hitableOwner = this;
 }
@@ -30,6 +32,12 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
 engine::Routine RagdollCharacter::IEWakeUp(float delay) {
   co_await engine::WaitSeconds(delay);
   if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
+}
+
+void RagdollCharacter::FixedUpdate() {
+  JointsManager* joints = jointsManager.Get();
+  if (!joints || !joints->isRagdoll() || joints->RBJoints.empty() || !joints->RBJoints.front()) return;
+  if (joints->RBJoints.front()->position().y < standingHeight_ - fallDepth) engine::Destroy(gameObject());
 }
 
 HitPoint* RagdollCharacter::NearestPoint(const engine::Vector3& point) const {
@@ -70,4 +78,5 @@ SERPENT_REGISTER(RagdollCharacter) {
   type.Field("minHitSpeed", &RagdollCharacter::minHitSpeed);
   type.Field("hitVelocityScale", &RagdollCharacter::hitVelocityScale);
   type.Field("wakeUpDelay", &RagdollCharacter::wakeUpDelay);
+  type.Field("fallDepth", &RagdollCharacter::fallDepth);
 }

@@ -172,3 +172,22 @@ TEST_F(CharacterFixture, ACharacterWithAWakeUpDelayStandsUpAgain) {
 
 }  // namespace
 }  // namespace worldtest
+
+namespace worldtest {
+namespace {
+
+TEST_F(CharacterFixture, ARagdollFallenOffTheWorldIsDestroyedOnceItIsFallDepthBelow) {
+  JointsManager* j = Character(Vector3(0, 5, 0));
+  engine::Ref<JointsManager> alive = j;
+  StepFrames(2);
+  j->JointsSetState(JointsManager::ERagdollState::Ragdolled);
+  // 30 m of free fall take about 2.5 s.
+  StepSeconds(2.3f);
+  EXPECT_TRUE(alive);
+  StepSeconds(0.4f);
+  EXPECT_FALSE(alive);
+  for (auto& z : HitPoint::allhitPoints) EXPECT_TRUE(z) << "its zones left the register";
+}
+
+}  // namespace
+}  // namespace worldtest

@@ -937,31 +937,33 @@ void BulletWorld::Interpolate(float alpha, float dt) {
   // transforms along, which is no move by code, so which bodies code moved since the step is
   // read before any body is shown. A carried body that is not interpolated itself is put back
   // on its own pose, or the next step would take the carried pose for a teleport.
+  auto shown = [](const BodyRecord& r) {
+    return !r.kinematic && r.body->interpolation_ != RigidbodyInterpolation::None && r.rb->isActive();
+  };
+  if (std::none_of(bodies_.begin(), bodies_.end(), [&](auto& p) { return p->rb && shown(*p); })) return;
   interpolation_.clear();
-  bool any = false, nested = false;
+  bool nested = false;
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();
     if (!r->rb) continue;
-    any |= !r->kinematic && r->body->interpolation_ != RigidbodyInterpolation::None && r->rb->isActive();
     r->depth = Depth(TransformOf(*r));
     nested |= r->depth > 0;
     interpolation_.push_back({r, TransformOf(*r).version() == r->seenVersion});
   }
-  if (!any) return;
   if (nested)
     std::stable_sort(interpolation_.begin(), interpolation_.end(),
                      [](const auto& x, const auto& y) { return x.first->depth < y.first->depth; });
   for (auto [r, clean] : interpolation_) {
     if (!clean) continue;  // moved by code since the step: leave it
     Transform& t = TransformOf(*r);
-    RigidbodyInterpolation mode = r->body->interpolation_;
-    const bool shown = !r->kinematic && mode != RigidbodyInterpolation::None && r->rb->isActive();
+    const RigidbodyInterpolation mode = r->body->interpolation_;
+    const bool show = shown(*r);
     Vector3 pos = r->curPos;
     Quaternion rot = r->curRot;
-    if (shown && mode == RigidbodyInterpolation::Interpolate) {
+    if (show && mode == RigidbodyInterpolation::Interpolate) {
       pos = glm::mix(r->prevPos, r->curPos, alpha);
       rot = glm::slerp(r->prevRot, r->curRot, alpha);
-    } else if (shown) {
+    } else if (show) {
       float ahead = alpha * dt;
       pos = r->curPos + FromBt(r->rb->getLinearVelocity()) * ahead;
       Vector3 w = FromBt(r->rb->getAngularVelocity());

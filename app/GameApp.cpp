@@ -319,6 +319,8 @@ int GameApp::Run() {
   // On the virtual clock nobody is waiting at the screen: a level that stops moving is stuck.
   std::unique_ptr<ProgressWatch> watch;
   if (headless && options_.playLevels) watch = std::make_unique<ProgressWatch>(kStallSeconds);
+  size_t seenEvents = 0;
+  long sceneLoads = 0;
   double last = engine::Window::Now();
   while (true) {
     if (limited) {
@@ -350,7 +352,9 @@ int GameApp::Run() {
       // A level that never ends (nobody playing, or a snake stuck) must not run for ever.
       if (watch) {
         SnakeController* snake = SnakeController::get.Get();
-        watch->Observe(runtime.time().realTime, static_cast<long>(report.events().size()),
+        for (; seenEvents < report.events().size(); ++seenEvents)
+          if (report.events()[seenEvents].name == "OnNewSceneLoaded") ++sceneLoads;
+        watch->Observe(runtime.time().realTime, sceneLoads,
                        static_cast<int>(CoreController::gameState), snake ? snake->curDistanceInCurv : 0.0);
         if (watch->stalled()) {
           fail(StallMessage(*watch, snake));

@@ -1,11 +1,11 @@
 #include "app/ProgressWatch.h"
 
-void ProgressWatch::Observe(double now, long hubEvents, int state, double distance) {
+void ProgressWatch::Observe(double now, long level, int state, double distance) {
   last_ = now;
-  if (!started_ || hubEvents != events_ || state != state_) {
-    // Something happened: the distance counts afresh from here (a new scene's snake starts at 0).
+  if (!started_ || level != level_ || state != state_) {
+    // Something happened: the distance counts afresh from here (a new level's snake starts at 0).
     started_ = true;
-    events_ = hubEvents;
+    level_ = level;
     state_ = state;
     furthest_ = distance;
     since_ = now;

@@ -13,7 +13,7 @@ namespace {
 
 struct Frame {
   double t;
-  long events;
+  long level;
   int state;
   double distance;
 };
@@ -28,7 +28,7 @@ class ProgressWatchCase : public ::testing::TestWithParam<WatchCase> {};
 
 TEST_P(ProgressWatchCase, StallsOnlyWhenNothingMovesForTheLimit) {
   ProgressWatch w(10);
-  for (const Frame& f : GetParam().frames) w.Observe(f.t, f.events, f.state, f.distance);
+  for (const Frame& f : GetParam().frames) w.Observe(f.t, f.level, f.state, f.distance);
   EXPECT_EQ(w.stalled(), GetParam().stalled) << "quiet for " << w.quietSeconds() << " s";
 }
 
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase{"KnockedBackThenBackToItsBest", {{0, 1, 1, 50}, {6, 1, 1, 40}, {12, 1, 1, 50}, {16, 1, 1, 50.01}}, true},
         WatchCase{"KnockedBackThenPastItsBest", {{0, 1, 1, 50}, {6, 1, 1, 40}, {9, 1, 1, 51}, {18, 1, 1, 51}}, false},
         WatchCase{"WaitingInMenuWithNobodyPlaying", {{0, 1, 0, 0}, {5, 1, 0, 0}, {10, 1, 0, 0}}, true},
-        WatchCase{"ResultScreensRaisingEvents", {{0, 1, 2, 80}, {8, 2, 2, 80}, {16, 3, 2, 80}, {24, 4, 0, 0}}, false},
+        WatchCase{"WonThenTheNextScene", {{0, 1, 1, 80}, {8, 1, 2, 80}, {16, 2, 0, 0}, {24, 2, 1, 0}, {33, 2, 1, 30}}, false},
         WatchCase{"ANewSceneCountsTheDistanceAfresh", {{0, 1, 1, 80}, {5, 2, 0, 0}, {9, 3, 1, 0}, {18, 3, 1, 20}}, false},
         WatchCase{"JustUnderTheLimit", {{0, 1, 1, 5}, {9.99, 1, 1, 5}}, false}),
     [](const ::testing::TestParamInfo<WatchCase>& i) { return std::string(i.param.name); });

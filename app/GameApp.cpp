@@ -389,6 +389,12 @@ int GameApp::Run() {
     }
   }
 
+  for (const auto& shot : shots) {
+    std::ostringstream why;
+    why << "--screenshot " << PrintableText::Of(shot.file) << "@" << shot.seconds << ": the run ended at "
+        << runtime.time().gameTime << " s of game time, before the screenshot was due";
+    fail(why.str());
+  }
   if (headless)
     for (; printedLevels < report.results().entries().size(); ++printedLevels)
       std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
@@ -397,12 +403,6 @@ int GameApp::Run() {
     std::cout << "serpent: " << frames << " frames, " << runtime.time().realTime << " s simulated in " << wall
               << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
               << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
-  }
-  for (const auto& shot : shots) {
-    std::ostringstream why;
-    why << "--screenshot " << PrintableText::Of(shot.file) << "@" << shot.seconds << ": the run ended at "
-        << runtime.time().gameTime << " s of game time, before the screenshot was due";
-    fail(why.str());
   }
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;

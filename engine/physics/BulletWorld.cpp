@@ -22,7 +22,6 @@ constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 // Share of a joint's error corrected per step; high, so a dragged chain keeps its limits.
 constexpr float kJointErp = 0.8f;
-constexpr int kJointIterations = 60;
 // Ray casts without a limit still need an end point.
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kRelTolerance = 1e-5f;
@@ -122,13 +121,21 @@ BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<JointSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   filter_ = std::make_unique<PairFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   layerMatrix_.fill(0xffffffffu);
   byId_.push_back(nullptr);  // id 0 means "none"
+  SetJointSolver(JointSolverSettings{});
+}
+
+void BulletWorld::SetJointSolver(const JointSolverSettings& s) {
+  jointSolver_ = s;
+  solver_->Apply(s);
+  for (auto& j : joints_) j->dirty = true;
+  structureDirty_ = true;
 }
 
 BulletWorld::~BulletWorld() {
@@ -687,7 +694,10 @@ void BulletWorld::BuildJoint(JointRecord* r) {
     c.setParam(BT_CONSTRAINT_STOP_CFM, 0, i);
   }
   // Chains need more solver passes than contacts do to keep their limits under a pull.
-  c.setOverrideNumSolverIterations(kJointIterations);
+  c.setOverrideNumSolverIterations(jointSolver_.passes);
+  // The solver keeps this joint's impulses there for the next step's warm start.
+  c.setUserConstraintPtr(&r->impulses);
+  r->impulses.rows = 0;
   bool breakable = std::isfinite(h.breakForce_) || std::isfinite(h.breakTorque_);
   c.setJointFeedback(breakable ? &r->feedback : nullptr);
   a->rb->activate(true);
@@ -852,6 +862,7 @@ void BulletWorld::Step(float dt) {
     r->prevRot = r->curRot;
   }
 
+  solver_->BeginStep();
   world_->stepSimulation(dt, 0, dt);
 
   for (auto& p : bodies_) {

@@ -18,6 +18,7 @@
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/JointSolver.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/RigidBody.h"
@@ -99,6 +100,7 @@ struct JointRecord {
   uint64_t builtVersion = 0;
   Vector3 comA{0, 0, 0}, comB{0, 0, 0}, scaleA{1, 1, 1}, scaleB{1, 1, 1};
   btJointFeedback feedback;
+  JointImpulses impulses;  // last step's, for the solver's warm start
 };
 
 class BulletWorld {
@@ -134,6 +136,9 @@ class BulletWorld {
   bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
   int solverIterations() const;
   void SetSolverIterations(int n);
+  const JointSolverSettings& jointSolver() const { return jointSolver_; }
+  // Rebuilds every joint with the new settings.
+  void SetJointSolver(const JointSolverSettings& s);
 
   void Step(float dt);
   void Interpolate(float alpha, float dt);
@@ -156,6 +161,7 @@ class BulletWorld {
                float distance, int partId, int triangleIndex, RaycastHit& hit) const;
 
   btDiscreteDynamicsWorld& world() { return *world_; }
+  const JointSolver& solver() const { return *solver_; }
 
  private:
   void DetectChanges();
@@ -184,7 +190,8 @@ class BulletWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<JointSolver> solver_;
+  JointSolverSettings jointSolver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
 

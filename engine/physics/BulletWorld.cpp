@@ -162,6 +162,7 @@ ColliderRecord* BulletWorld::AddCollider(Collider* c) {
   r->entry.collider = r.get();
   ColliderRecord* raw = r.get();
   byId_.push_back(raw);
+  if (c->kind() == Collider::Kind::Mesh) meshColliders_.push_back(raw);
   colliders_.push_back(std::move(r));
   structureDirty_ = true;
   return raw;
@@ -175,6 +176,7 @@ void BulletWorld::RemoveCollider(ColliderRecord* r) {
     it = (it->first == id || it->second == id) ? ignored_.erase(it) : std::next(it);
   byId_[r->id] = nullptr;
   r->collider = nullptr;
+  meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), r), meshColliders_.end());
   colliders_.erase(std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; }));
 }
 
@@ -773,6 +775,15 @@ void BulletWorld::PushPoses() {
 
 void BulletWorld::PrepareQuery() {
   if (syncing_) return;
+  uint64_t transforms = Transform::latestVersion(), layers = SceneObject::layerChanges();
+  if (prepared_ && !structureDirty_ && !aabbsDirty_ && transforms == preparedTransforms_ && layers == preparedLayers_ &&
+      std::none_of(meshColliders_.begin(), meshColliders_.end(),
+                   [](ColliderRecord* r) { return r->shape.Stale(*r->collider); }))
+    return;
+  // Taken before the pass: a change the pass itself makes is looked at again next time.
+  preparedTransforms_ = transforms;
+  preparedLayers_ = layers;
+  prepared_ = true;
   DetectChanges();
   SyncStructure();
   PushPoses();
@@ -908,17 +919,24 @@ void BulletWorld::Step(float dt) {
 }
 
 void BulletWorld::WriteBack() {
+  // Parents first: writing a parent moves its children's transforms. Depths are small
+  // numbers, so a counting pass orders the bodies by depth, keeping their order within a depth.
   order_.clear();
-  bool nested = false;
+  depthCounts_.clear();
   for (auto& p : bodies_) {
     if (!p->rb) continue;
     p->depth = Depth(TransformOf(*p));
-    nested |= p->depth > 0;
-    order_.push_back(p.get());
+    if (static_cast<size_t>(p->depth) + 1 >= depthCounts_.size()) depthCounts_.resize(static_cast<size_t>(p->depth) + 2, 0);
+    ++depthCounts_[static_cast<size_t>(p->depth) + 1];
   }
-  // Parents first: writing a parent moves its children's transforms.
-  if (nested)
-    std::stable_sort(order_.begin(), order_.end(), [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+  size_t count = 0;
+  for (size_t d = 1; d < depthCounts_.size(); ++d) {
+    count += depthCounts_[d];
+    depthCounts_[d] = count - depthCounts_[d];  // where this depth starts
+  }
+  order_.resize(count);
+  for (auto& p : bodies_)
+    if (p->rb) order_[depthCounts_[static_cast<size_t>(p->depth) + 1]++] = p.get();
   for (BodyRecord* r : order_) {
     Transform& t = TransformOf(*r);
     bool write = r->kinematic ? r->moved : (r->rb->isActive() || t.version() != r->seenVersion);

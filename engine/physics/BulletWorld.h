@@ -202,8 +202,14 @@ class BulletWorld {
   uint32_t nextBodyId_ = 1;
   bool structureDirty_ = true;
   bool aabbsDirty_ = true;
+  // What the last query preparation saw: with no transform, layer or structure change since,
+  // the next one has nothing to do.
+  uint64_t preparedTransforms_ = 0, preparedLayers_ = 0;
+  bool prepared_ = false;
+  std::vector<ColliderRecord*> meshColliders_;  // their meshes can change with no transform change
   bool syncing_ = false;
-  std::vector<BodyRecord*> order_;
+  std::vector<BodyRecord*> order_;   // bodies in write-back order, refilled each step
+  std::vector<size_t> depthCounts_;  // for that order
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first

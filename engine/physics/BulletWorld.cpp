@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -874,7 +875,9 @@ void BulletWorld::Step(float dt) {
   }
 
   solver_->BeginStep();
+  auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
+  steppedSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();

@@ -161,6 +161,8 @@ class BulletWorld {
                float distance, int partId, int triangleIndex, RaycastHit& hit) const;
 
   btDiscreteDynamicsWorld& world() { return *world_; }
+  // Wall seconds inside Bullet's step, all worlds of the process together.
+  static double steppedSeconds() { return steppedSeconds_; }
   const JointSolver& solver() const { return *solver_; }
 
  private:
@@ -214,6 +216,7 @@ class BulletWorld {
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first
   ContactTracker tracker_;
+  static inline double steppedSeconds_ = 0;
 };
 
 }  // namespace engine

@@ -166,10 +166,12 @@ void BM_ChainStepEngine(benchmark::State& state, bool before) {
   seg[0]->gameObject()->AddComponent<Drive>()->seg = seg;
   for (int i = 0; i < kWarmUpSteps; ++i) rt->Frame(kDt);
   const JointSolver& solver = world.bullet().solver();
-  uint64_t passes0 = solver.passesRun(), groups0 = solver.groupsSolved();
+  uint64_t passes0 = solver.passesRun();
+  int64_t steps = 0;
   ChainResult worst;
   for (auto _ : state) {
     rt->Frame(kDt);
+    ++steps;
     state.PauseTiming();
     for (size_t i = 0; i < joints.size(); ++i) {
       Vector3 a = seg[i]->transform()->TransformPoint(joints[i]->anchor());
@@ -180,9 +182,10 @@ void BM_ChainStepEngine(benchmark::State& state, bool before) {
     state.ResumeTiming();
   }
   worst.offTrack = OffTrack(seg);
-  uint64_t groups = solver.groupsSolved() - groups0;
-  worst.passes = groups ? static_cast<double>(solver.passesRun() - passes0) / static_cast<double>(groups) : 0;
-  state.counters["passes"] = worst.passes;  // solver passes per step
+  // Solver passes per step, over every island Bullet solves (the chain's, and small ones of
+  // 10 passes for bodies touching nothing but the track).
+  worst.passes = steps ? static_cast<double>(solver.passesRun() - passes0) / static_cast<double>(steps) : 0;
+  state.counters["passes"] = worst.passes;
   state.counters["gap_mm"] = worst.gapMm;
   state.counters["past_limit_deg"] = worst.pastLimitDeg;
   state.counters["off_track"] = worst.offTrack;
@@ -337,17 +340,17 @@ int main(int argc, char** argv) {
     std::string b = "BM_ChainStep/engine/before/" + std::to_string(n), a = "BM_ChainStep/engine/after/" + std::to_string(n);
     if (!g_nsPerStep.count(b) || !g_nsPerStep.count(a)) continue;
     if (!header) {
-      std::printf("\n%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s\n", "segments", "before us", "after us", "ratio",
-                  "gap mm", "gap mm", "past lim deg", "past lim deg", "off track", "off track");
-      std::printf("%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s\n", "", "", "", "", "before", "after", "before",
-                  "after", "before", "after");
+      std::printf("\n%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s | %7s %7s\n", "segments", "before us", "after us",
+                  "ratio", "gap mm", "gap mm", "past lim deg", "past lim deg", "off track", "off track", "passes", "passes");
+      std::printf("%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s | %7s %7s\n", "", "", "", "", "before", "after",
+                  "before", "after", "before", "after", "before", "after");
       header = true;
     }
     const ChainResult& rb = g_chain[b];
     const ChainResult& ra = g_chain[a];
-    std::printf("%8d | %12.1f %12.1f %7.2f | %10.2f %10.2f | %12.2f %12.2f | %9.0f %9.0f\n", n, g_nsPerStep[b],
-                g_nsPerStep[a], g_nsPerStep[a] / g_nsPerStep[b], rb.gapMm, ra.gapMm, rb.pastLimitDeg, ra.pastLimitDeg,
-                rb.offTrack, ra.offTrack);
+    std::printf("%8d | %12.1f %12.1f %7.2f | %10.2f %10.2f | %12.2f %12.2f | %9.0f %9.0f | %7.1f %7.1f\n", n,
+                g_nsPerStep[b], g_nsPerStep[a], g_nsPerStep[a] / g_nsPerStep[b], rb.gapMm, ra.gapMm, rb.pastLimitDeg,
+                ra.pastLimitDeg, rb.offTrack, ra.offTrack, rb.passes, ra.passes);
   }
   auto ours = g_nsPerStep.find("BM_ChainStep/engine/after/100");
   auto bullet = g_nsPerStep.find("BM_ChainStep/bullet");

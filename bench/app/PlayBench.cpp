@@ -1,32 +1,38 @@
-// The whole of location 12 played headless by the autopilot, from the level's load to its win
-// screen: simulated seconds per wall second (the headless loop runs as fast as it can).
+// Locations 1 and 12 played whole, headless, by the autopilot, from the level's load to its win
+// screen: simulated seconds per wall second (the headless loop runs as fast as it can), and the
+// share of the wall time spent inside Bullet's own world step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/data/DataValue.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace {
 
-void BM_PlayLocation12(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "serpent-bench-play";
-  double sim = 0, wall = 0;
+void BM_PlayLocation(benchmark::State& state) {
+  const std::string level = std::to_string(state.range(0));
+  auto dir = std::filesystem::temp_directory_path() / ("serpent-bench-play-" + level);
+  double sim = 0, wall = 0, bullet = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    std::vector<std::string> args = {"serpent", "--headless", "--autoplay", "--level", "12", "--play-levels", "1",
+    std::vector<std::string> args = {"serpent", "--headless", "--autoplay", "--level", level, "--play-levels", "1",
                                      "--save-dir", (dir / "save").string(), "--report", (dir / "r.json").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     engine::Log::SetQuiet(true);
+    double bullet0 = engine::PhysicsWorld::bulletStepSeconds();
     auto t0 = std::chrono::steady_clock::now();
     int status = GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    bullet += engine::PhysicsWorld::bulletStepSeconds() - bullet0;
     if (status != 0) {
       state.SkipWithError("the run failed");
       return;
@@ -38,9 +44,10 @@ void BM_PlayLocation12(benchmark::State& state) {
   }
   state.counters["simSeconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
   state.counters["simPerWall"] = sim / wall;
+  state.counters["bulletShare"] = bullet / wall;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PlayLocation12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PlayLocation)->Arg(1)->Arg(12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,17 +1,22 @@
-// One physics step of a 100-segment hinged chain driven along a 750 m closed triangle-mesh
-// track (floor and side walls), much as the game drives the snake: the head turns towards an
-// aim point by a rotation move, every segment is held to 5 m/s and has its spin cancelled. One
-// head cannot haul a hundred segments, so each segment gets a small velocity change along the
-// track as well.
-//   BM_ChainStep/engine: through our layer (components, pose sync, write-back, contact
-//                        tracking and dispatch), one Runtime frame holding one physics step
-//   BM_ChainStep/bullet: the same bodies, shapes, joints and settings stepped by Bullet directly
-// After the run the ratio of the two is printed.
+// One physics step of a hinged chain (25, 100 or 300 segments) driven along a 750 m closed
+// triangle-mesh track (floor and side walls), much as the game drives the snake: the head turns
+// towards an aim point by a rotation move, every segment is held to 5 m/s and has its spin
+// cancelled. Only the head is pushed, harder the longer the chain, as the game pushes it: the
+// joints carry the pull down the chain.
+//   BM_ChainStep/engine/<solver>/<segments>: through our layer (components, pose sync,
+//       write-back, contact tracking and dispatch), one Runtime frame holding one physics step;
+//       <solver> is "before" (60 cold passes over every joint, as the engine first shipped) or
+//       "after" (the engine's joint solver settings now)
+//   BM_ChainStep/bullet: 100 segments with the "before" settings stepped by Bullet directly
+// Counters: the worst gap between two joined anchors (mm) and the worst hinge angle past its
+// limit (degrees) over the timed steps, and how many segments left the track. At the end a table
+// puts before and after side by side, and the engine / Bullet ratio is printed.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -23,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,13 +38,16 @@ using namespace engine;
 
 namespace {
 
-constexpr int kSegments = 100;
+constexpr int kBulletSegments = 100;
+constexpr float kLimit = 10;  // degrees either way
 constexpr float kTrackLength = 750;
 constexpr float kRadius = kTrackLength / (2 * 3.14159265f);
 constexpr float kDt = 0.02f;
 constexpr int kWarmUpSteps = 100;
 const Vector3 kSegmentSize(0.6f, 0.5f, 1.0f);
-constexpr float kPush = 0.5f;  // m/s per step along the track, every segment
+// The head's velocity change per step and segment, m/s: the game's push (70 * 0.02 * 0.4).
+constexpr float kPushPerSegment = 0.56f;
+constexpr float kMaxSpeed = 5;
 
 // The track's centre line: a loop with a gentle wobble, so the chain always bends.
 Vector3 Centre(float angle) {
@@ -83,6 +92,13 @@ Vector3 AimPoint(const Vector3& head) {
 }
 
 std::map<std::string, double> g_nsPerStep;
+struct ChainResult {
+  double gapMm = 0, pastLimitDeg = 0, offTrack = 0, passes = 0;
+};
+std::map<std::string, ChainResult> g_chain;  // by benchmark name
+
+// The old settings, kept here so that the gain stays measurable.
+JointSolverSettings Before() { return JointSolverSettings{60, 0, 0}; }
 
 // ---- our layer ----------------------------------------------------------------------------------
 
@@ -94,23 +110,36 @@ class Drive : public Behaviour {
     Vector3 p = head->position();
     Vector3 d = AimPoint(p) - Vector3(p.x, 0, p.z);
     head->MoveRotation(math::Slerp(head->rotation(), math::LookRotation(d), 15 * kDt));
+    head->AddForce(glm::normalize(d) * kPushPerSegment * static_cast<float>(seg.size()), ForceMode::VelocityChange);
     for (RigidBody* s : seg) {
-      Vector3 q = s->position();
-      s->AddForce(glm::normalize(AimPoint(q) - Vector3(q.x, 0, q.z)) * kPush, ForceMode::VelocityChange);
       Vector3 v = s->velocity();
-      if (glm::dot(v, v) > 25) s->SetVelocity(glm::normalize(v) * 5.0f);
+      if (glm::dot(v, v) > kMaxSpeed * kMaxSpeed) s->SetVelocity(glm::normalize(v) * kMaxSpeed);
       s->SetAngularVelocity(Vector3(0));
     }
   }
 };
 
-void BM_ChainStepEngine(benchmark::State& state) {
+// Segments below the floor or outside the walls.
+int OffTrack(const std::vector<RigidBody*>& seg) {
+  int n = 0;
+  for (RigidBody* s : seg) {
+    Vector3 p = s->position();
+    Vector3 c = Centre(AngleOf(p));
+    if (p.y < -0.2f || glm::length(Vector3(p.x, 0, p.z) - c) > 2.5f) ++n;
+  }
+  return n;
+}
+
+void BM_ChainStepEngine(benchmark::State& state, bool before) {
   Log::SetQuiet(true);
+  const int kSegments = static_cast<int>(state.range(0));
   auto rt = std::make_unique<Runtime>();
-  rt->Module<PhysicsWorld>();
+  PhysicsWorld& world = rt->Module<PhysicsWorld>();
+  if (before) world.bullet().SetJointSolver(Before());
   SceneObject* track = rt->CreateObject("track");
   track->AddComponent<MeshCollider>()->SetSharedMesh(TrackMesh());
   std::vector<RigidBody*> seg;
+  std::vector<HingeJoint*> joints;
   for (int i = 0; i < kSegments; ++i) {
     SceneObject* o = rt->CreateObject("seg" + std::to_string(i));
     Vector3 pos;
@@ -128,17 +157,39 @@ void BM_ChainStepEngine(benchmark::State& state) {
     j->SetAnchor(Vector3(0, 0, -0.5f));
     j->SetConnectedBody(seg[static_cast<size_t>(i) + 1]);
     j->SetAxis(Vector3(0, 1, 0));
-    j->SetLimits({-10, 10, 0});
+    j->SetLimits({-kLimit, kLimit, 0});
     j->SetUseLimits(true);
     j->SetSpring({20, 2, 0});
     j->SetUseSpring(true);
+    joints.push_back(j);
   }
   seg[0]->gameObject()->AddComponent<Drive>()->seg = seg;
   for (int i = 0; i < kWarmUpSteps; ++i) rt->Frame(kDt);
-  for (auto _ : state) rt->Frame(kDt);
-  Vector3 head = seg[0]->position();
-  state.counters["head_y"] = head.y;  // on the track, not fallen through
-  state.counters["track_angle"] = AngleOf(head);
+  const JointSolver& solver = world.bullet().solver();
+  uint64_t passes0 = solver.passesRun();
+  int64_t steps = 0;
+  ChainResult worst;
+  for (auto _ : state) {
+    rt->Frame(kDt);
+    ++steps;
+    state.PauseTiming();
+    for (size_t i = 0; i < joints.size(); ++i) {
+      Vector3 a = seg[i]->transform()->TransformPoint(joints[i]->anchor());
+      Vector3 b = seg[i + 1]->transform()->TransformPoint(joints[i]->connectedAnchor());
+      worst.gapMm = std::max(worst.gapMm, 1000.0 * glm::length(a - b));
+      worst.pastLimitDeg = std::max(worst.pastLimitDeg, std::fabs(joints[i]->angle()) - static_cast<double>(kLimit));
+    }
+    state.ResumeTiming();
+  }
+  worst.offTrack = OffTrack(seg);
+  // Solver passes per step, over every island Bullet solves (the chain's, and small ones of
+  // 10 passes for bodies touching nothing but the track).
+  worst.passes = steps ? static_cast<double>(solver.passesRun() - passes0) / static_cast<double>(steps) : 0;
+  state.counters["passes"] = worst.passes;
+  state.counters["gap_mm"] = worst.gapMm;
+  state.counters["past_limit_deg"] = worst.pastLimitDeg;
+  state.counters["off_track"] = worst.offTrack;
+  g_chain[std::string("BM_ChainStep/engine/") + (before ? "before/" : "after/") + std::to_string(kSegments)] = worst;
 }
 
 // ---- Bullet directly ----------------------------------------------------------------------------
@@ -159,6 +210,7 @@ Quaternion Glm(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q
 float Damping(float drag) { return 1 - std::pow(1 - drag * kDt, 1 / kDt); }
 
 void BM_ChainStepBullet(benchmark::State& state) {
+  const int kSegments = kBulletSegments;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher(&config);
   btDbvtBroadphase broadphase;
@@ -239,11 +291,10 @@ void BM_ChainStepBullet(benchmark::State& state) {
     btVector3 lin, ang;
     btTransformUtil::calculateVelocity(head.getWorldTransform(), btTransform(Bt(target), head.getWorldTransform().getOrigin()),
                                        kDt, lin, ang);
+    head.setLinearVelocity(head.getLinearVelocity() + Bt(glm::normalize(d) * kPushPerSegment * static_cast<float>(kSegments)));
     for (auto& s : seg) {
-      Vector3 q = Glm(s->getCenterOfMassPosition());
-      s->setLinearVelocity(s->getLinearVelocity() + Bt(glm::normalize(AimPoint(q) - Vector3(q.x, 0, q.z)) * kPush));
       btVector3 v = s->getLinearVelocity();
-      if (v.length2() > 25) s->setLinearVelocity(v.normalized() * 5);
+      if (v.length2() > kMaxSpeed * kMaxSpeed) s->setLinearVelocity(v.normalized() * kMaxSpeed);
       s->setAngularVelocity(btVector3(0, 0, 0));
       s->activate(true);
     }
@@ -262,7 +313,8 @@ void BM_ChainStepBullet(benchmark::State& state) {
   gContactAddedCallback = nullptr;
 }
 
-BENCHMARK(BM_ChainStepEngine)->Name("BM_ChainStep/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChainStepEngine, before, true)->Name("BM_ChainStep/engine/before")->Arg(25)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChainStepEngine, after, false)->Name("BM_ChainStep/engine/after")->Arg(25)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChainStepBullet)->Name("BM_ChainStep/bullet")->Unit(benchmark::kMicrosecond);
 
 // Keeps the time per step of each run so that the ratio can be printed at the end.
@@ -283,10 +335,27 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = g_nsPerStep.find("BM_ChainStep/engine");
+  bool header = false;
+  for (int n : {25, 100, 300}) {
+    std::string b = "BM_ChainStep/engine/before/" + std::to_string(n), a = "BM_ChainStep/engine/after/" + std::to_string(n);
+    if (!g_nsPerStep.count(b) || !g_nsPerStep.count(a)) continue;
+    if (!header) {
+      std::printf("\n%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s | %7s %7s\n", "segments", "before us", "after us",
+                  "ratio", "gap mm", "gap mm", "past lim deg", "past lim deg", "off track", "off track", "passes", "passes");
+      std::printf("%8s | %12s %12s %7s | %10s %10s | %12s %12s | %9s %9s | %7s %7s\n", "", "", "", "", "before", "after",
+                  "before", "after", "before", "after", "before", "after");
+      header = true;
+    }
+    const ChainResult& rb = g_chain[b];
+    const ChainResult& ra = g_chain[a];
+    std::printf("%8d | %12.1f %12.1f %7.2f | %10.2f %10.2f | %12.2f %12.2f | %9.0f %9.0f | %7.1f %7.1f\n", n,
+                g_nsPerStep[b], g_nsPerStep[a], g_nsPerStep[a] / g_nsPerStep[b], rb.gapMm, ra.gapMm, rb.pastLimitDeg,
+                ra.pastLimitDeg, rb.offTrack, ra.offTrack, rb.passes, ra.passes);
+  }
+  auto ours = g_nsPerStep.find("BM_ChainStep/engine/after/100");
   auto bullet = g_nsPerStep.find("BM_ChainStep/bullet");
   if (ours != g_nsPerStep.end() && bullet != g_nsPerStep.end() && bullet->second > 0)
-    std::printf("ratio engine / bullet per physics step: %.2f (%.1f us vs %.1f us)\n", ours->second / bullet->second,
+    std::printf("ratio engine (after) / bullet (before) per physics step at 100 segments: %.2f (%.1f us vs %.1f us)\n", ours->second / bullet->second,
                 ours->second, bullet->second);
   benchmark::Shutdown();
   return 0;

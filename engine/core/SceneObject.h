@@ -26,7 +26,12 @@ class SceneObject final : public Object {
   void SetTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(const std::string& t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void SetLayer(int l) { layer_ = l; }
+  void SetLayer(int l) {
+    if (l != layer_) ++layerChanges_;
+    layer_ = l;
+  }
+  // Counts layer changes of all objects: unchanged means no object changed its layer.
+  static uint64_t layerChanges() { return layerChanges_; }
   bool isStatic() const { return static_; }
   void SetStatic(bool s) { static_ = s; }
 
@@ -107,6 +112,7 @@ class SceneObject final : public Object {
   Transform transform_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline uint64_t layerChanges_ = 0;
   bool active_ = true;
   bool static_ = false;
   int scene_ = 1;  // meaningful on roots only

@@ -10,6 +10,8 @@ namespace {
 uint64_t g_transformVersion = 0;
 }
 
+uint64_t Transform::latestVersion() { return g_transformVersion; }
+
 void Transform::Invalidate() {
   dirty_ = true;
   version_ = ++g_transformVersion;

@@ -71,6 +71,8 @@ class Transform {
 
   // Grows on every change of this transform's world pose (or an ancestor's).
   uint64_t version() const { return version_; }
+  // The newest version handed out to any transform: unchanged means no transform changed.
+  static uint64_t latestVersion();
 
  private:
   friend class SceneObject;

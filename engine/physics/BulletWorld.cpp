@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -22,7 +23,6 @@ constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 // Share of a joint's error corrected per step; high, so a dragged chain keeps its limits.
 constexpr float kJointErp = 0.8f;
-constexpr int kJointIterations = 60;
 // Ray casts without a limit still need an end point.
 constexpr float kMaxRayLength = 1e5f;
 constexpr float kRelTolerance = 1e-5f;
@@ -122,13 +122,21 @@ BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<JointSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   filter_ = std::make_unique<PairFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   layerMatrix_.fill(0xffffffffu);
   byId_.push_back(nullptr);  // id 0 means "none"
+  SetJointSolver(JointSolverSettings{});
+}
+
+void BulletWorld::SetJointSolver(const JointSolverSettings& s) {
+  jointSolver_ = s;
+  solver_->Apply(s);
+  for (auto& j : joints_) j->dirty = true;
+  structureDirty_ = true;
 }
 
 BulletWorld::~BulletWorld() {
@@ -156,6 +164,7 @@ ColliderRecord* BulletWorld::AddCollider(Collider* c) {
   r->entry.collider = r.get();
   ColliderRecord* raw = r.get();
   byId_.push_back(raw);
+  if (c->kind() == Collider::Kind::Mesh) meshColliders_.push_back(raw);
   colliders_.push_back(std::move(r));
   structureDirty_ = true;
   return raw;
@@ -169,6 +178,7 @@ void BulletWorld::RemoveCollider(ColliderRecord* r) {
     it = (it->first == id || it->second == id) ? ignored_.erase(it) : std::next(it);
   byId_[r->id] = nullptr;
   r->collider = nullptr;
+  meshColliders_.erase(std::remove(meshColliders_.begin(), meshColliders_.end(), r), meshColliders_.end());
   colliders_.erase(std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; }));
 }
 
@@ -691,7 +701,11 @@ void BulletWorld::BuildJoint(JointRecord* r) {
     c.setParam(BT_CONSTRAINT_STOP_CFM, 0, i);
   }
   // Chains need more solver passes than contacts do to keep their limits under a pull.
-  c.setOverrideNumSolverIterations(kJointIterations);
+  c.setOverrideNumSolverIterations(jointSolver_.passes);
+  // The solver keeps this joint's impulses there for the next step's warm start.
+  c.setUserConstraintType(JointImpulses::kConstraintType);
+  c.setUserConstraintPtr(&r->impulses);
+  r->impulses.rows = 0;
   bool breakable = std::isfinite(h.breakForce_) || std::isfinite(h.breakTorque_);
   c.setJointFeedback(breakable ? &r->feedback : nullptr);
   a->rb->activate(true);
@@ -767,6 +781,15 @@ void BulletWorld::PushPoses() {
 
 void BulletWorld::PrepareQuery() {
   if (syncing_) return;
+  uint64_t transforms = Transform::latestVersion(), layers = SceneObject::layerChanges();
+  if (prepared_ && !structureDirty_ && !aabbsDirty_ && transforms == preparedTransforms_ && layers == preparedLayers_ &&
+      std::none_of(meshColliders_.begin(), meshColliders_.end(),
+                   [](ColliderRecord* r) { return r->shape.Stale(*r->collider); }))
+    return;
+  // Taken before the pass: a change the pass itself makes is looked at again next time.
+  preparedTransforms_ = transforms;
+  preparedLayers_ = layers;
+  prepared_ = true;
   DetectChanges();
   SyncStructure();
   PushPoses();
@@ -856,7 +879,10 @@ void BulletWorld::Step(float dt) {
     r->prevRot = r->curRot;
   }
 
+  solver_->BeginStep();
+  auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
+  steppedSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();
@@ -901,17 +927,24 @@ void BulletWorld::Step(float dt) {
 }
 
 void BulletWorld::WriteBack() {
+  // Parents first: writing a parent moves its children's transforms. Depths are small
+  // numbers, so a counting pass orders the bodies by depth, keeping their order within a depth.
   order_.clear();
-  bool nested = false;
+  depthCounts_.clear();
   for (auto& p : bodies_) {
     if (!p->rb) continue;
     p->depth = Depth(TransformOf(*p));
-    nested |= p->depth > 0;
-    order_.push_back(p.get());
+    if (static_cast<size_t>(p->depth) + 1 >= depthCounts_.size()) depthCounts_.resize(static_cast<size_t>(p->depth) + 2, 0);
+    ++depthCounts_[static_cast<size_t>(p->depth) + 1];
   }
-  // Parents first: writing a parent moves its children's transforms.
-  if (nested)
-    std::stable_sort(order_.begin(), order_.end(), [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+  size_t count = 0;
+  for (size_t d = 1; d < depthCounts_.size(); ++d) {
+    count += depthCounts_[d];
+    depthCounts_[d] = count - depthCounts_[d];  // where this depth starts
+  }
+  order_.resize(count);
+  for (auto& p : bodies_)
+    if (p->rb) order_[depthCounts_[static_cast<size_t>(p->depth) + 1]++] = p.get();
   for (BodyRecord* r : order_) {
     Transform& t = TransformOf(*r);
     bool write = r->kinematic ? r->moved : (r->rb->isActive() || t.version() != r->seenVersion);

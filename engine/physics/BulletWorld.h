@@ -18,6 +18,7 @@
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/JointSolver.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/RigidBody.h"
@@ -99,6 +100,7 @@ struct JointRecord {
   uint64_t builtVersion = 0;
   Vector3 comA{0, 0, 0}, comB{0, 0, 0}, scaleA{1, 1, 1}, scaleB{1, 1, 1};
   btJointFeedback feedback;
+  JointImpulses impulses;  // last step's, for the solver's warm start
 };
 
 // A ragdoll joint's constraint (BulletCharacterJoints.cpp).
@@ -150,6 +152,9 @@ class BulletWorld {
   bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
   int solverIterations() const;
   void SetSolverIterations(int n);
+  const JointSolverSettings& jointSolver() const { return jointSolver_; }
+  // Rebuilds every joint with the new settings.
+  void SetJointSolver(const JointSolverSettings& s);
 
   void Step(float dt);
   void Interpolate(float alpha, float dt);
@@ -172,6 +177,9 @@ class BulletWorld {
                float distance, int partId, int triangleIndex, RaycastHit& hit) const;
 
   btDiscreteDynamicsWorld& world() { return *world_; }
+  // Wall seconds inside Bullet's step, all worlds of the process together.
+  static double steppedSeconds() { return steppedSeconds_; }
+  const JointSolver& solver() const { return *solver_; }
 
  private:
   void DetectChanges();
@@ -204,7 +212,8 @@ class BulletWorld {
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<JointSolver> solver_;
+  JointSolverSettings jointSolver_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btOverlapFilterCallback> filter_;
 
@@ -216,13 +225,20 @@ class BulletWorld {
   uint32_t nextBodyId_ = 1;
   bool structureDirty_ = true;
   bool aabbsDirty_ = true;
+  // What the last query preparation saw: with no transform, layer or structure change since,
+  // the next one has nothing to do.
+  uint64_t preparedTransforms_ = 0, preparedLayers_ = 0;
+  bool prepared_ = false;
+  std::vector<ColliderRecord*> meshColliders_;  // their meshes can change with no transform change
   bool syncing_ = false;
-  std::vector<BodyRecord*> order_;
+  std::vector<BodyRecord*> order_;   // bodies in write-back order, refilled each step
+  std::vector<size_t> depthCounts_;  // for that order
   std::vector<std::pair<BodyRecord*, bool>> interpolation_;  // body, not moved by code since the step
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first
   ContactTracker tracker_;
+  static inline double steppedSeconds_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletWorld.h"
@@ -36,8 +38,29 @@ void ContactTracker::Clear() {
   events_.clear();
 }
 
+const size_t* ContactTracker::Find(const Index& index, uint64_t key) {
+  auto it = std::lower_bound(index.begin(), index.end(), key, [](const auto& e, uint64_t k) { return e.first < k; });
+  return it != index.end() && it->first == key ? &it->second : nullptr;
+}
+
+std::vector<ContactPoint> ContactTracker::SpareContacts() {
+  if (spare_.empty()) return {};
+  std::vector<ContactPoint> v = std::move(spare_.back());
+  spare_.pop_back();
+  return v;
+}
+
+void ContactTracker::Recycle(std::vector<Pair>& pairs) {
+  for (Pair& p : pairs)
+    if (p.contacts.capacity()) {
+      p.contacts.clear();
+      spare_.push_back(std::move(p.contacts));
+    }
+  pairs.clear();
+}
+
 void ContactTracker::Collect(BulletWorld& world, btDispatcher& dispatcher) {
-  current_.clear();
+  Recycle(current_);
   currentIndex_.clear();
   int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -47,6 +70,9 @@ void ContactTracker::Collect(BulletWorld& world, btDispatcher& dispatcher) {
     auto* e0 = static_cast<const ObjectEntry*>(m->getBody0()->getUserPointer());
     auto* e1 = static_cast<const ObjectEntry*>(m->getBody1()->getUserPointer());
     if (!e0 || !e1) continue;
+    // The points of a manifold nearly always belong to one pair: look it up once.
+    uint64_t lastKey = 0;
+    size_t lastIndex = 0;
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (p.getDistance() > kContactOffset) continue;
@@ -60,20 +86,27 @@ void ContactTracker::Collect(BulletWorld& world, btDispatcher& dispatcher) {
       ColliderRecord* ra = swap ? r1 : r0;
       ColliderRecord* rb = swap ? r0 : r1;
       uint64_t key = Key(ra->id, rb->id);
-      auto [it, added] = currentIndex_.try_emplace(key, current_.size());
       btVector3 mid = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-      if (added) {
-        Pair pair;
-        pair.key = key;
-        pair.trigger = ra->trigger || rb->trigger;
-        pair.a = ra->collider;
-        pair.b = rb->collider;
-        pair.bodyA = ra->body ? ra->body->body : nullptr;
-        pair.bodyB = rb->body ? rb->body->body : nullptr;
-        pair.relativeVelocity = world.VelocityBeforeStep(rb->body, mid) - world.VelocityBeforeStep(ra->body, mid);
-        current_.push_back(std::move(pair));
+      if (key != lastKey) {
+        auto it = std::find_if(currentIndex_.begin(), currentIndex_.end(), [key](const auto& e) { return e.first == key; });
+        if (it != currentIndex_.end()) {
+          lastIndex = it->second;
+        } else {
+          lastIndex = current_.size();
+          currentIndex_.emplace_back(key, lastIndex);
+          Pair& pair = current_.emplace_back();
+          pair.key = key;
+          pair.trigger = ra->trigger || rb->trigger;
+          pair.a = ra->collider;
+          pair.b = rb->collider;
+          pair.bodyA = ra->body ? ra->body->body : nullptr;
+          pair.bodyB = rb->body ? rb->body->body : nullptr;
+          pair.relativeVelocity = world.VelocityBeforeStep(rb->body, mid) - world.VelocityBeforeStep(ra->body, mid);
+          pair.contacts = SpareContacts();
+        }
+        lastKey = key;
       }
-      Pair& pair = current_[it->second];
+      Pair& pair = current_[lastIndex];
       if (pair.trigger) continue;
       ContactPoint cp;
       cp.point = FromBt(mid);
@@ -84,33 +117,43 @@ void ContactTracker::Collect(BulletWorld& world, btDispatcher& dispatcher) {
       pair.contacts.push_back(cp);
     }
   }
+  std::sort(currentIndex_.begin(), currentIndex_.end());
 
   events_.clear();
-  delivered_.clear();
+  Recycle(delivered_);
+  auto deliver = [&](Pair&& p, Phase phase) {
+    delivered_.push_back(std::move(p));
+    events_.push_back({phase, delivered_.size() - 1});
+  };
   for (Pair& p : current_) {
-    auto prev = previousIndex_.find(p.key);
-    bool had = prev != previousIndex_.end();
-    if (had && previous_[prev->second].trigger != p.trigger) {
+    const size_t* prev = Find(previousIndex_, p.key);
+    bool had = prev != nullptr;
+    if (had && previous_[*prev].trigger != p.trigger) {
       // The pair changed kind (a collider became a trigger): end one, begin the other.
-      Pair old = previous_[prev->second];
+      Pair old = std::move(previous_[*prev]);
       old.contacts.clear();
-      delivered_.push_back(std::move(old));
-      events_.push_back({Phase::Exit, delivered_.size() - 1});
+      deliver(std::move(old), Phase::Exit);
       had = false;
     }
-    delivered_.push_back(p);
-    events_.push_back({had ? Phase::Stay : Phase::Enter, delivered_.size() - 1});
+    // The delivered copy takes the contact points; the pair stays behind for the next step's
+    // comparison, which needs only its key and kind.
+    Pair copy;
+    copy.key = p.key;
+    copy.trigger = p.trigger;
+    copy.a = p.a;
+    copy.b = p.b;
+    copy.bodyA = p.bodyA;
+    copy.bodyB = p.bodyB;
+    copy.relativeVelocity = p.relativeVelocity;
+    copy.contacts.swap(p.contacts);
+    deliver(std::move(copy), had ? Phase::Stay : Phase::Enter);
   }
   for (Pair& p : previous_) {
-    if (currentIndex_.count(p.key)) continue;
+    if (Find(currentIndex_, p.key)) continue;
     p.contacts.clear();
-    delivered_.push_back(std::move(p));
-    events_.push_back({Phase::Exit, delivered_.size() - 1});
+    deliver(std::move(p), Phase::Exit);
   }
-  for (Pair& p : pendingExits_) {
-    delivered_.push_back(std::move(p));
-    events_.push_back({Phase::Exit, delivered_.size() - 1});
-  }
+  for (Pair& p : pendingExits_) deliver(std::move(p), Phase::Exit);
   pendingExits_.clear();
   previous_.swap(current_);
   previousIndex_.swap(currentIndex_);
@@ -132,16 +175,22 @@ void ContactTracker::Forget(uint32_t colliderId) {
   }
   if (removed) {
     previousIndex_.clear();
-    for (size_t i = 0; i < previous_.size(); ++i) previousIndex_[previous_[i].key] = i;
+    for (size_t i = 0; i < previous_.size(); ++i) previousIndex_.emplace_back(previous_[i].key, i);
+    std::sort(previousIndex_.begin(), previousIndex_.end());
   }
 }
 
 void ContactTracker::Dispatch() {
-  // Our own copy of this step's events: callbacks may add and remove colliders meanwhile.
-  std::vector<Pair> pairs;
+  // Our own copy of this step's events: callbacks may add and remove colliders meanwhile. The
+  // copy's buffers are kept for the next step (a dispatch from inside a callback gets new ones).
+  std::vector<Pair> local;
+  std::vector<Event> localEvents;
+  bool outer = !dispatching_;
+  std::vector<Pair>& pairs = outer ? dispatched_ : local;
+  std::vector<Event>& events = outer ? dispatchedEvents_ : localEvents;
   pairs.swap(delivered_);
-  std::vector<Event> events;
   events.swap(events_);
+  dispatching_ = true;
   for (int pass = 0; pass < 2; ++pass) {
     bool triggers = pass == 0;
     for (const Event& e : events) {
@@ -149,6 +198,9 @@ void ContactTracker::Dispatch() {
       if (p.trigger == triggers) Deliver(p, e.phase);
     }
   }
+  if (outer) dispatching_ = false;
+  Recycle(pairs);
+  events.clear();
 }
 
 void ContactTracker::Deliver(const Pair& p, Phase phase) {
@@ -165,12 +217,19 @@ void ContactTracker::DeliverSide(Collider* self, RigidBody* selfBody, Collider* 
   SceneObject* targets[2] = {self->gameObject(), selfBody ? selfBody->gameObject() : nullptr};
   if (targets[1] == targets[0]) targets[1] = nullptr;
   bool built = false;
-  Collision collision;
+  Collision& collision = collision_;
   int ph = static_cast<int>(phase);
   const char* what = CallbackName(p.trigger, ph);
   for (SceneObject* target : targets) {
     if (!target || !target->IsAlive()) continue;
-    for (Behaviour* beh : target->GetComponents<Behaviour>()) {
+    // A snapshot (callbacks may add or remove components), kept to be refilled.
+    std::vector<Behaviour*>& list = behaviours_;
+    list.clear();
+    for (auto& comp : target->components())
+      if (!comp->IsDestroyRequested())
+        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) list.push_back(b);
+    for (size_t i = 0; i < list.size(); ++i) {
+      Behaviour* beh = list[i];
       if (!beh->started() || !beh->isActiveAndEnabled()) continue;
       if (p.trigger) {
         beh->Guard(what, [&] {
@@ -187,7 +246,7 @@ void ContactTracker::DeliverSide(Collider* self, RigidBody* selfBody, Collider* 
         collision.rigidbody = otherBody;
         collision.gameObject = other->gameObject();
         collision.relativeVelocity = flip ? -p.relativeVelocity : p.relativeVelocity;
-        collision.contacts.reserve(p.contacts.size());
+        collision.contacts.clear();
         for (ContactPoint cp : p.contacts) {
           if (flip) cp.normal = -cp.normal;
           cp.thisCollider = self;

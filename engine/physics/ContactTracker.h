@@ -2,10 +2,14 @@
 // collider pair, delivered to the behaviours on both colliders' objects (and on their bodies'
 // objects). Pairs are read after the step into our own list, so callbacks may add or remove
 // anything. Internal to engine/physics.
+//
+// Every step touches the same few hundred pairs: their lists, contact point lists and the
+// collision handed to the callbacks are kept and refilled, so a step allocates nothing once the
+// pairs are known.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -17,6 +21,7 @@ class btDispatcher;
 
 namespace engine {
 
+class Behaviour;
 class BulletWorld;
 struct ColliderRecord;
 
@@ -48,15 +53,25 @@ class ContactTracker {
     size_t pair;  // index into delivered_
   };
 
+  using Index = std::vector<std::pair<uint64_t, size_t>>;  // key, position in its list
+
   void Deliver(const Pair& p, Phase phase);
-  static void DeliverSide(Collider* self, RigidBody* selfBody, Collider* other, RigidBody* otherBody, const Pair& p,
-                          bool flip, Phase phase);
+  void DeliverSide(Collider* self, RigidBody* selfBody, Collider* other, RigidBody* otherBody, const Pair& p, bool flip,
+                   Phase phase);
+  // Where the pair of this key sits in the sorted index, or null.
+  static const size_t* Find(const Index& index, uint64_t key);
+  std::vector<ContactPoint> SpareContacts();
+  void Recycle(std::vector<Pair>& pairs);
 
   std::vector<Pair> previous_, current_;
-  std::unordered_map<uint64_t, size_t> previousIndex_, currentIndex_;
+  Index previousIndex_, currentIndex_;  // sorted by key once a step is collected
   std::vector<Pair> pendingExits_;
-  std::vector<Pair> delivered_;
-  std::vector<Event> events_;
+  std::vector<Pair> delivered_, dispatched_;
+  std::vector<Event> events_, dispatchedEvents_;
+  std::vector<std::vector<ContactPoint>> spare_;
+  std::vector<Behaviour*> behaviours_;
+  Collision collision_;
+  bool dispatching_ = false;
 };
 
 }  // namespace engine

@@ -63,6 +63,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& centre, float 
 
 void PhysicsWorld::SyncTransforms() { impl_->PrepareQuery(); }
 
+double PhysicsWorld::bulletStepSeconds() { return BulletWorld::steppedSeconds(); }
+
 void PhysicsWorld::OnPhysicsStep(float fixedDelta) {
   // Particles fall with the world's gravity and collide with its colliders (the renderer may be
   // made after this world, so this is checked every step; it costs a look-up).

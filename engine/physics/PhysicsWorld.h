@@ -64,6 +64,9 @@ class PhysicsWorld : public RuntimeModule, public FrameHook {
   void OnRender() override;
 
   Runtime& runtime() { return runtime_; }
+  // Wall seconds spent inside Bullet's own world step, by every world of this process so far
+  // (for benchmarks: our layer's share is the rest of the physics step).
+  static double bulletStepSeconds();
   BulletWorld& bullet() { return *impl_; }
 
  private:

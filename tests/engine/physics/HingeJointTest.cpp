@@ -93,6 +93,40 @@ TEST_F(HingeJointTest, ChainDraggedByItsHeadAroundACurveKeepsItsLimitsAndStaysTo
   EXPECT_GT(std::fabs(turned), 180.0f);
 }
 
+// A steady load the joints must carry step after step: the solver's carried-over impulses must
+// hold it, not add up until the chain bounces.
+TEST_F(HingeJointTest, HangingChainWithAHeavyWeightStaysTogetherAndStill) {
+  const int n = 40;
+  std::vector<RigidBody*> link;
+  for (int i = 0; i < n; ++i)
+    link.push_back(BoxBody("link" + std::to_string(i), Vector3(0, -1.0f * i, 0), Vector3(0.3f, 1, 0.3f), i + 1 == n ? 10 : 1));
+  std::vector<HingeJoint*> joints;
+  for (int i = 0; i < n; ++i) {
+    auto* j = link[i]->gameObject()->AddComponent<HingeJoint>();
+    j->SetAnchor(Vector3(0, 0.5f, 0));
+    j->SetAxis(Vector3(1, 0, 0));
+    j->SetConnectedBody(i ? link[i - 1] : nullptr);
+    joints.push_back(j);
+  }
+  float worstGap = 0, lowest = 0, highest = -1e9f;
+  for (int f = 0; f < 150; ++f) {
+    StepFrame();
+    for (int i = 1; i < n; ++i) {
+      Vector3 a = link[i]->transform()->TransformPoint(joints[i]->anchor());
+      Vector3 b = link[i - 1]->transform()->TransformPoint(joints[i]->connectedAnchor());
+      worstGap = std::max(worstGap, glm::length(a - b));
+    }
+    if (f >= 100) {
+      lowest = std::min(lowest, link[n - 1]->position().y);
+      highest = std::max(highest, link[n - 1]->position().y);
+    }
+  }
+  EXPECT_LT(worstGap, 0.02f);
+  // The weight hangs where the links put it (39 m down, give or take a stretch) and stays there.
+  EXPECT_NEAR(highest, -(n - 1.0f), 0.2f);
+  EXPECT_LT(highest - lowest, 0.1f);
+}
+
 TEST_F(HingeJointTest, AngleCountsFromTheConnectionPoseAboutTheAxis) {
   struct Case {
     float degrees;

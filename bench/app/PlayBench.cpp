@@ -11,14 +11,17 @@
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/data/DataValue.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 void BM_PlayLocation12(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "serpent-bench-play";
+  // A folder of this run's own, so two runs at once do not share a save.
+  const testsupport::TempDir tmp("serpent-bench-play-");
+  const std::filesystem::path& dir = tmp.path();
   double sim = 0, wall = 0;
   for (auto _ : state) {
-    std::filesystem::remove_all(dir);
+    tmp.Clear();
     std::vector<std::string> args = {"serpent", "--headless", "--autoplay", "--level", "12", "--play-levels", "1",
                                      "--save-dir", (dir / "save").string(), "--report", (dir / "r.json").string()};
     std::vector<char*> argv;
@@ -38,7 +41,6 @@ void BM_PlayLocation12(benchmark::State& state) {
   }
   state.counters["simSeconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
   state.counters["simPerWall"] = sim / wall;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PlayLocation12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 

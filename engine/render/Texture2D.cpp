@@ -96,7 +96,8 @@ std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::stri
   if (!data) {
     std::error_code ec;
     const char* why = std::filesystem::exists(path, ec) ? stbi_failure_reason() : "file not found";
-    error = why ? why : "unknown reason";
+    // stb_image names an unknown chunk by its type bytes, which can make the reason empty.
+    error = why && *why ? why : "unknown reason";
     return nullptr;
   }
   auto t = std::make_shared<Texture2D>(w, h);

@@ -89,6 +89,11 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
 
 std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::string& error) {
   int w = 0, h = 0, channels = 0;
+  if (stbi_info(path.c_str(), &w, &h, &channels) && (w > kMaxSize || h > kMaxSize)) {
+    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+            std::to_string(kMaxSize) + " a side";
+    return nullptr;
+  }
   // Image files list the top row first; ours is bottom first.
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);

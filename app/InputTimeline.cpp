@@ -63,6 +63,9 @@ InputTimeline InputTimeline::Parse(const std::string& text, const std::string& f
       }
       if (!ReadNumber(in, y)) Bad(file, lineNo, "expected the y of the point");
       act.point = {static_cast<float>(x), static_cast<float>(y)};
+      // A double beyond float's range would become an infinite point.
+      if (!std::isfinite(act.point.x) || !std::isfinite(act.point.y))
+        Bad(file, lineNo, "the point is out of range");
       act.hasPoint = true;
     };
     if (verb == "press" || verb == "tap") {

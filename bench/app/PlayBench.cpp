@@ -14,15 +14,18 @@
 #include "engine/core/Log.h"
 #include "engine/data/DataValue.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 void BM_PlayLocation(benchmark::State& state) {
   const std::string level = std::to_string(state.range(0));
-  auto dir = std::filesystem::temp_directory_path() / ("serpent-bench-play-" + level);
+  // A folder of this run's own, so two runs at once do not share a save.
+  const testsupport::TempDir tmp("serpent-bench-play-" + level + "-");
+  const std::filesystem::path& dir = tmp.path();
   double sim = 0, wall = 0, bullet = 0;
   for (auto _ : state) {
-    std::filesystem::remove_all(dir);
+    tmp.Clear();
     std::vector<std::string> args = {"serpent", "--headless", "--autoplay", "--level", level, "--play-levels", "1",
                                      "--save-dir", (dir / "save").string(), "--report", (dir / "r.json").string()};
     std::vector<char*> argv;
@@ -45,7 +48,6 @@ void BM_PlayLocation(benchmark::State& state) {
   state.counters["simSeconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
   state.counters["simPerWall"] = sim / wall;
   state.counters["bulletShare"] = bullet / wall;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PlayLocation)->Arg(1)->Arg(12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -5,32 +5,22 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-class StoreFolder {
- public:
+// Members go in reverse order: the store closes before its folder is removed.
+struct StoreFolder {
   StoreFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("serpent-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
     engine::Log::SetQuiet(true);
-    store = std::make_unique<engine::SettingsStore>(path_);
+    store = std::make_unique<engine::SettingsStore>(dir.path());
   }
-  ~StoreFolder() {
-    store.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
+  testsupport::TempDir dir{"serpent-bench-"};
   std::unique_ptr<engine::SettingsStore> store;
-
- private:
-  std::filesystem::path path_;
 };
 
 void BM_StoreSetInt(benchmark::State& state) {

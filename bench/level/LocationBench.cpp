@@ -25,6 +25,7 @@
 #include "game/level/LevelPrefab.h"
 #include "game/level/LocationController.h"
 #include "game/world/Food.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,13 +38,13 @@ fs::path Assets() {
 
 // What the game has open while it plays: settings store, project settings, asset database.
 struct Game {
-  fs::path save = fs::temp_directory_path() / ("serpent-bench-level-" + std::to_string(::getpid()));
+  testsupport::TempDir tmp{"serpent-bench-level-"};
+  const fs::path& save = tmp.path();
   std::unique_ptr<engine::SettingsStore> store;
   engine::ProjectSettings project;
   std::unique_ptr<engine::AssetDatabase> db;
   Game() {
     engine::Log::SetQuiet(true);
-    fs::create_directories(save);
     store = std::make_unique<engine::SettingsStore>(save);
     project = engine::ProjectSettings::Load(Assets());
     project.ApplyToCore();
@@ -54,8 +55,6 @@ struct Game {
     engine::AssetDatabase::SetCurrent(nullptr);
     db.reset();
     store.reset();
-    std::error_code ec;
-    fs::remove_all(save, ec);
   }
 };
 

@@ -189,7 +189,7 @@ struct SettingsStore::Impl {
       // WAL: a commit is one append and one sync, and a kill mid-write leaves the last commit
       // intact. FULL: that sync happens on every commit, so the setter's return means on disk.
       bool ok = (inMemory || Exec("PRAGMA journal_mode=WAL", rc)) &&
-                Exec("PRAGMA synchronous=FULL", rc) && QuickCheck(rc, reason) &&
+                Exec("PRAGMA synchronous=FULL", rc) && IntegrityCheck(rc, reason) &&
                 Exec((std::string("CREATE TABLE IF NOT EXISTS settings") + kTableBody).c_str(), rc) &&
                 SchemaIsOurs(rc, reason) &&
                 Prepare(get, "SELECT value FROM settings WHERE key = ?1", rc) &&
@@ -210,10 +210,12 @@ struct SettingsStore::Impl {
   }
 
   // Reads every page's structure; a truncated or scribbled-on file fails here, before any of
-  // the game's reads could hand back half a store.
-  bool QuickCheck(int& rc, std::string& reason) {
+  // the game's reads could hand back half a store. The full check, not quick_check: only it
+  // finds keys out of order, which a listing shows but a lookup by key never finds (the file
+  // is a few pages, so the cost is nothing).
+  bool IntegrityCheck(int& rc, std::string& reason) {
     Statement s;
-    if (!Prepare(s, "PRAGMA quick_check(1)", rc)) return false;
+    if (!Prepare(s, "PRAGMA integrity_check(1)", rc)) return false;
     rc = sqlite3_step(s.stmt);
     if (rc != SQLITE_ROW) return false;
     const char* result = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
@@ -262,7 +264,7 @@ struct SettingsStore::Impl {
       std::string uri = "file:" + UriPath(path) + mode;
       int rc = sqlite3_open_v2(uri.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
       std::string why;
-      if (rc == SQLITE_OK && reader.QuickCheck(rc, why) &&
+      if (rc == SQLITE_OK && reader.IntegrityCheck(rc, why) &&
           reader.Prepare(reader.list, "SELECT key, value FROM settings ORDER BY key", rc)) {
         rows = reader.ReadAll(rc);
         if (rc == SQLITE_DONE) return OpenStatus::Ok;

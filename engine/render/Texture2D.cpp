@@ -89,6 +89,11 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
 
 std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::string& error) {
   int w = 0, h = 0, channels = 0;
+  if (stbi_info(path.c_str(), &w, &h, &channels) && (w > kMaxSize || h > kMaxSize)) {
+    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+            std::to_string(kMaxSize) + " a side";
+    return nullptr;
+  }
   // Image files list the top row first; ours is bottom first.
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
@@ -96,7 +101,8 @@ std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::stri
   if (!data) {
     std::error_code ec;
     const char* why = std::filesystem::exists(path, ec) ? stbi_failure_reason() : "file not found";
-    error = why ? why : "unknown reason";
+    // stb_image names an unknown chunk by its type bytes, which can make the reason empty.
+    error = why && *why ? why : "unknown reason";
     return nullptr;
   }
   auto t = std::make_shared<Texture2D>(w, h);

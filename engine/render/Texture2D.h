@@ -30,6 +30,9 @@ class Texture2D : public Texture {
 
   // Single-channel textures (font atlases) keep their value in alpha, white in colour.
 
+  // Images wider or taller than this are refused before decoding: a few bytes of header can
+  // ask for gigabytes.
+  static constexpr int kMaxSize = 8192;  // pixels
   // PNG, JPEG, TGA or BMP through stb_image. A file that is missing or unreadable logs an error
   // naming it and yields the magenta fallback (never null).
   static std::shared_ptr<Texture2D> Load(const std::string& path);

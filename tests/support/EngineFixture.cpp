@@ -1,22 +1,6 @@
 #include "tests/support/EngineFixture.h"
 
-#include <atomic>
-#include <random>
-
 namespace testsupport {
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() /
-          ("serpent-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 void EngineFixture::SetUp() {
   engine::Log::SetEnabled(true);

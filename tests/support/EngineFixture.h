@@ -10,18 +10,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "tests/support/TempDir.h"
 
 namespace testsupport {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class EngineFixture : public ::testing::Test {
  protected:

@@ -40,11 +40,18 @@ void ExpectMatchesGolden(const engine::Texture2D& shot, const std::string& golde
   const double meanDiff = total / (pixels * 3);
   const double farShare = static_cast<double>(far) / pixels;
   if (meanDiff > 1.0 || farShare > 0.005) {
-    auto out = std::filesystem::temp_directory_path() / (std::filesystem::path(golden).stem().string() + "_actual.png");
+    auto out = TestOutputPath(std::filesystem::path(golden).stem().string() + "_actual.png");
     shot.SavePNG(out.string());
     ADD_FAILURE() << "differs from " << golden << ": mean " << meanDiff << "/255, " << farShare * 100
                   << "% of pixels off by more than 24; this frame: " << out;
   }
+}
+
+std::filesystem::path TestOutputPath(const std::string& fileName) {
+  std::filesystem::path dir = std::filesystem::current_path() / "test-output";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir / fileName;
 }
 
 }  // namespace testsupport

@@ -1,9 +1,14 @@
-// Replays fuzz inputs (files or folders of files) through the fuzz target without libFuzzer.
+// Replays fuzz inputs (files, or folders of files) through a fuzz target without libFuzzer.
+// Only a folder's own files are replayed: subfolders (pending/, crashers kept until the code
+// they break is fixed) are left out. Each input's name is printed before it runs, so a crash
+// names the input that caused it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -15,14 +20,19 @@ int main(int argc, char** argv) {
     if (std::filesystem::is_directory(argv[i])) {
       for (auto& e : std::filesystem::directory_iterator(argv[i]))
         if (e.is_regular_file()) files.push_back(e.path());
+      std::sort(files.begin(), files.end());
     } else {
       files.push_back(argv[i]);
     }
     for (auto& f : files) {
+      std::printf("%s\n", f.string().c_str());
+      std::fflush(stdout);
       std::ifstream in(f, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string s = ss.str();
+      if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", f.string().c_str());
+        return 1;
+      }
+      const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
       ++n;
     }

@@ -1,6 +1,8 @@
 #include "tools/levelgen/RoadMesh.h"
 
+#include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,22 +63,6 @@ Profile Blend(const Profile& a, const Profile& b, float t) {
           mix(a.thickness, b.thickness), mix(a.surface, b.surface)};
 }
 
-std::string Base64(const std::vector<unsigned char>& data) {
-  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < data.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
-    if (i + 1 < data.size()) v |= static_cast<uint32_t>(data[i + 1]) << 8;
-    if (i + 2 < data.size()) v |= data[i + 2];
-    out += k[(v >> 18) & 63];
-    out += k[(v >> 12) & 63];
-    out += i + 1 < data.size() ? k[(v >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? k[v & 63] : '=';
-  }
-  return out;
-}
-
 template <class T>
 void Append(std::vector<unsigned char>& buf, const T& value) {
   unsigned char bytes[sizeof(T)];
@@ -84,11 +70,12 @@ void Append(std::vector<unsigned char>& buf, const T& value) {
   buf.insert(buf.end(), bytes, bytes + sizeof(T));
 }
 
-std::string Num(float v) {
-  std::ostringstream s;
-  s.precision(7);
-  s << v;
-  return s.str();
+// The shortest text that reads back as exactly this float: accessor bounds must equal the
+// stored floats, and a double's digits (or seven significant ones) may not.
+std::string FloatText(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end);
 }
 
 }  // namespace
@@ -153,8 +140,8 @@ void WriteGltf(const std::string& path, const std::vector<MeshData>& meshes) {
       Append(buf, q.x), Append(buf, q.y), Append(buf, q.z);
     }
     int pos = addAccessor(addView(posOffset, buf.size() - posOffset, false), 5126, m.positions.size(), "VEC3",
-                          ",\"min\":[" + Num(lo.x) + "," + Num(lo.y) + "," + Num(lo.z) + "],\"max\":[" + Num(hi.x) + "," +
-                              Num(hi.y) + "," + Num(hi.z) + "]");
+                          ",\"min\":[" + FloatText(lo.x) + "," + FloatText(lo.y) + "," + FloatText(lo.z) + "],\"max\":[" +
+                              FloatText(hi.x) + "," + FloatText(hi.y) + "," + FloatText(hi.z) + "]");
     size_t nrmOffset = buf.size();
     for (const Vector3& n : m.normals) Append(buf, -n.x), Append(buf, n.y), Append(buf, n.z);
     int nrm = addAccessor(addView(nrmOffset, buf.size() - nrmOffset, false), 5126, m.normals.size(), "VEC3", "");
@@ -171,13 +158,22 @@ void WriteGltf(const std::string& path, const std::vector<MeshData>& meshes) {
              << ",\"NORMAL\":" << nrm << ",\"TEXCOORD_0\":" << uv << "},\"indices\":" << idx << ",\"mode\":4}]}";
     nodes << "{\"name\":\"" << m.name << "\",\"mesh\":" << mi << "}";
   }
+  // The buffer goes beside the .gltf as <name>.bin: a base64 data URI is a third larger and
+  // slow to read.
+  const std::filesystem::path binPath = std::filesystem::path(path).replace_extension(".bin");
+  {
+    std::ofstream bin(binPath, std::ios::binary | std::ios::trunc);
+    bin.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+    if (!bin) throw std::runtime_error("cannot write " + binPath.string());
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);
   out << "{\"asset\":{\"version\":\"2.0\",\"generator\":\"serpent_levelgen\"},\"scene\":0,\"scenes\":[{\"nodes\":[";
   for (size_t i = 0; i < meshes.size(); ++i) out << (i ? "," : "") << i;
   out << "]}],\n\"nodes\":[" << nodes.str() << "],\n\"meshes\":[" << meshList.str() << "],\n\"accessors\":["
       << accessors.str() << "],\n\"bufferViews\":[" << views.str() << "],\n\"buffers\":[{\"byteLength\":" << buf.size()
-      << ",\"uri\":\"data:application/octet-stream;base64," << Base64(buf) << "\"}]}\n";
+      << ",\"uri\":\"" << binPath.filename().string() << "\"}]}\n";
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace levelgen

@@ -38,8 +38,8 @@ MeshData BendableRoad(const std::string& name, const Profile& profile, int rings
 // A fixed piece along z from z0 to z1 whose profile blends from `from` to `to`.
 MeshData FixedRoad(const std::string& name, const Profile& from, const Profile& to, float z0, float z1, int rings);
 
-// Writes the meshes into one .gltf file with an embedded buffer. glTF's x points the other way
-// (the game's importer mirrors it), so x is mirrored on the way out.
+// Writes the meshes into one .gltf file and its buffer beside it (the same name, .bin). glTF's
+// x points the other way (the game's importer mirrors it), so x is mirrored on the way out.
 void WriteGltf(const std::string& path, const std::vector<MeshData>& meshes);
 
 }  // namespace levelgen

@@ -97,7 +97,9 @@ TEST_F(SnakeControllerTest, SplineEndWinsOnceAtLengthMinusOne) {
   EXPECT_EQ(Raised("OnGameOver"), 1);
   EXPECT_EQ(LogCount("Spline end - WinGame"), 1);
   for (auto& l : logLines)
-    if (l.text == "Spline end - WinGame") EXPECT_EQ(l.level, engine::LogLevel::Info) << "a win is no error";
+    if (l.text == "Spline end - WinGame") {
+      EXPECT_EQ(l.level, engine::LogLevel::Info) << "a win is no error";
+    }
 }
 
 TEST_F(SnakeControllerTest, SpeedCapInBothSizes) {

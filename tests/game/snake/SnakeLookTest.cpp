@@ -1,9 +1,10 @@
 // What the player sees: a fat snake on a curve, from the follow camera, on the real GL path
 // (offscreen). The body must read as one continuous bending tube: every point along the chain of
 // segment centres, joints included, shows the snake's skin, and the pixels just beside the body
-// show the road. The frame is written to the temporary folder for a look.
+// show the road. The frame is written to the test output folder for a look.
 #include <gtest/gtest.h>
 
+#include "tests/support/GoldenImage.h"
 #include "tests/support/OffscreenWindow.h"
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ TEST_F(SnakeLookTest, FatSnakeOnACurveIsOneContinuousBody) {
 
   engine::Texture2D shot;
   ASSERT_TRUE(engine::RenderSystem::Current()->ReadScreen(shot));
-  auto file = std::filesystem::temp_directory_path() / "snake_fat_on_curve.png";
+  auto file = testsupport::TestOutputPath("snake_fat_on_curve.png");
   shot.SavePNG(file.string());
   std::printf("frame written to %s\n", file.string().c_str());
 

@@ -7,7 +7,6 @@
 #include "engine/core/Time.h"
 #include "engine/data/TypeRegistry.h"
 #include "game/audio/ConfiguredAudioClipsCodec.h"
-#include "game/core/CoreController.h"
 
 using EC = EventsController;
 
@@ -49,9 +48,6 @@ void GameSounds::OnSpearTrapHit(engine::Vector3 position) {
 }
 
 void GameSounds::OnSnakeSizeChanged(bool isLarge) {
-  // The snake settles to fat before the tap and is forced thin over the finish: only a change
-  // the player made is heard.
-  if (CoreController::gameState != EGameState::Game) return;
   const float now = engine::Time::unscaledTime();
   if (now - lastSizeChange_ < sizeChangeInterval) return;
   lastSizeChange_ = now;

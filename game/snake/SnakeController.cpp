@@ -85,7 +85,7 @@ void SnakeController::Scaling() {
     s = 1.5f;
   }
   targetScale = Vector3(s);
-  if (isLarge != (scaleDirrection == -1)) HUB_RAISE(OnSnakeSizeChanged, scaleDirrection == -1);
+  if (isLarge != (scaleDirrection == -1) && CoreController::gameState == EGameState::Game) HUB_RAISE(OnSnakeSizeChanged, !isLarge);
   isLarge = scaleDirrection == -1;
   ::SnakeBuilder* b = SnakeBuilder.Get();
   if (!b) return;

@@ -96,7 +96,7 @@ TEST_F(AudioOutTest, FirstLocationWritesMusicAndEffectsAndEachSwitchActsOnItsOwn
   for (const HeardEvent& ev : full.events)
     if (Heard(ev.name)) firstSound = std::min(firstSound, ev.t);
   ASSERT_GT(firstSound, 0.2);
-  const size_t twoSeconds = At(full, firstSound - 1.0 / 60);
+  const size_t twoSeconds = At(full, firstSound - 0.1);  // the report stamps game time, the file real time
   for (size_t i = 0; i < twoSeconds; ++i) ASSERT_EQ(a[i], m[i]) << "sample " << i;
   std::vector<int16_t> effects(a.size());
   for (size_t i = 0; i < a.size(); ++i) effects[i] = static_cast<int16_t>(std::clamp(a[i] - m[i], -32768, 32767));

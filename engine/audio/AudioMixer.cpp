@@ -63,7 +63,7 @@ bool AudioMixer::ClearFloat(const std::string& parameter) {
 }
 
 namespace {
-// {"type": "AudioMixer", "groups": [{"name": "Music"}, {"name": "Drums", "parent": "Music"}],
+// {"type": "AudioMixer", "groups": [{"name": "Music"}, {"name": "Drums", "parent": "Music", "volumeDb": -3}],
 //  "exposed": {"Music": "Master/Music"}}
 std::shared_ptr<Asset> ReadMixer(const DataValue& root, LoadContext&) {
   auto mixer = std::make_shared<AudioMixer>();
@@ -81,7 +81,9 @@ std::shared_ptr<Asset> ReadMixer(const DataValue& root, LoadContext&) {
       parent = mixer->FindGroup(g["parent"].AsString());
       if (!parent) g["parent"].Fail("no group \"" + g["parent"].AsString() + "\" (list parents first)");
     }
-    if (!mixer->AddGroup(name, parent)) g["name"].Fail("the group \"" + name + "\" is empty or taken");
+    auto group = mixer->AddGroup(name, parent);
+    if (!group) g["name"].Fail("the group \"" + name + "\" is empty or taken");
+    if (g.Has("volumeDb")) group->SetVolumeDb(g["volumeDb"].AsFloat());
   }
   DataValue exposed = root["exposed"];
   if (!exposed.isNull() && !exposed.isObject()) exposed.Expected("an object of parameter: group");

@@ -122,6 +122,9 @@ AudioSource* AudioManager::PlayWorldSound(ConfiguredAudioClips* configuredAudio,
   src->volume = set.volume;
   AudioManager* manager = Get();
   if (set.worldPlayType == ConfiguredAudioClips::EAudioPlayType::Play3D) {
+    // Heard from where it was played, through the listener on the camera; the template's blend
+    // is kept for 2D sets, which play at the origin.
+    src->spatialBlend = 1;
     src->minDistance = 1;
     src->maxDistance = 10;
     src->priority = static_cast<int>(manager->currentClips.size()) + 1;
@@ -187,19 +190,20 @@ bool AudioManager::AdvancedSoundManagement(std::shared_ptr<ConfiguredAudioClipsA
   return true;
 }
 
-void AudioManager::PlayDelayedSound(ConfiguredAudioClips* clip, int index, float delay) {
+void AudioManager::PlayDelayedSound(ConfiguredAudioClips* clip, int index, float delay, bool pitchByDistance) {
   // The routine keeps the set: the object holding it may be gone before the delay is over.
   std::shared_ptr<ConfiguredAudioClips> kept;
   if (clip) {
     kept = clip->weak_from_this().lock();
     if (!kept) kept = clip->Clone();
   }
-  StartRoutine(PlayRoutine(std::move(kept), index, delay));
+  StartRoutine(PlayRoutine(std::move(kept), index, delay, pitchByDistance));
 }
 
-engine::Routine AudioManager::PlayRoutine(std::shared_ptr<ConfiguredAudioClips> clip, int index, float delay) {
+engine::Routine AudioManager::PlayRoutine(std::shared_ptr<ConfiguredAudioClips> clip, int index, float delay,
+                                          bool pitchByDistance) {
   co_await engine::WaitSeconds(delay);
-  PlayWorldSound(clip.get(), index, true);
+  PlayWorldSound(clip.get(), index, pitchByDistance);
 }
 
 engine::Routine AudioManager::IMusicManagementroutine(std::shared_ptr<ConfiguredAudioClipsAdvanced> musicClips,
@@ -252,22 +256,50 @@ engine::Routine AudioManager::IMusicManagementroutine(std::shared_ptr<Configured
     if (!(src = _managedSource.Get())) co_return;
   }
 
-  if (copy->fadeOutClip) {
-    constexpr float kFadeOut = 6.5f;  // seconds, however long the track still runs
-    src->volume = 0;
-    float elapsed = 0;
-    while (elapsed < kFadeOut) {
-      elapsed += engine::Time::deltaTime();
-      src->volume = Lerp(copy->volume, 0, elapsed / kFadeOut);
-      co_await engine::NextFrame();
-      if (!(src = _managedSource.Get())) co_return;
-    }
-  }
+  // The rest of the track fades out on the second source while the next one starts here, so
+  // the music never stops between tracks (a fade-out run on this source past the track's end
+  // left seconds of silence).
+  if (copy->fadeOutClip) HandOverForFadeOut(*src, src->volume);
 
   src->Stop();
   copy->IncrementMusicClipIndex();
   // Starts this routine afresh on the next track (and stops this one).
   AdvancedSoundManagement(copy, src, true);
+}
+
+void AudioManager::HandOverForFadeOut(AudioSource& from, float volume) {
+  const std::shared_ptr<engine::AudioClip>& clip = from.clip();
+  if (!clip || !from.isPlaying()) return;
+  if (!m_fadeOutSource) m_fadeOutSource = gameObject()->AddComponent<AudioSource>();
+  AudioSource* out = m_fadeOutSource.Get();
+  if (!out) return;
+  out->playOnAwake = false;
+  out->SetClip(clip);
+  out->pitch = from.pitch;
+  out->loop = false;
+  out->spatialBlend = from.spatialBlend;
+  out->outputAudioMixerGroup = from.outputAudioMixerGroup;
+  out->volume = volume;
+  const float at = from.time();
+  out->Play();
+  out->SetTime(at);
+  // Down to nothing by the end of the track, and within the usual 6.5 s.
+  const float left = std::max(0.0f, clip->length() - at) / std::max(0.01f, std::abs(out->pitch));
+  if (fadeOutRoutineStarted_) StopRoutine(m_fadeOutRoutine);
+  fadeOutRoutineStarted_ = true;
+  m_fadeOutRoutine = StartRoutine(IFadeOutRoutine(m_fadeOutSource, volume, std::min(kMaxFadeOut, left)));
+}
+
+engine::Routine AudioManager::IFadeOutRoutine(engine::Ref<AudioSource> fading, float from, float duration) {
+  float elapsed = 0;
+  while (elapsed < duration) {
+    AudioSource* s = fading.Get();
+    if (!s || !s->isPlaying()) co_return;
+    s->volume = Lerp(from, 0, elapsed / duration);
+    co_await engine::NextFrame();
+    elapsed += engine::Time::unscaledDeltaTime();
+  }
+  if (AudioSource* s = fading.Get()) s->Stop();
 }
 
 void AudioManager::PlayLevelMusic() {

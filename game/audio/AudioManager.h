@@ -1,7 +1,8 @@
 // The one audio manager: gives every sound its own source (a copy of the active music
 // configuration's source template, or a bare source without one), cleans up the sources that
 // have stopped every physics step, and runs the music on its own music source, one track after
-// the other with fades. It lives on the persistent rig, so the music goes on across scene loads;
+// the other, each fading in while the one before fades out on a second source (no silence
+// between tracks). It lives on the persistent rig, so the music goes on across scene loads;
 // a request for music that holds the track last started is refused, even after a load.
 #pragma once
 
@@ -37,6 +38,10 @@ class AudioManager : public engine::Behaviour {
   static engine::Ref<engine::AudioSource> source;   // source made last
   std::shared_ptr<ConfiguredAudioClipsAdvanced> m_musicClip;  // working copy of the music playing
   engine::Ref<engine::AudioSource> managedSource;             // the source the music routine drives
+  // Second music source on this object: the track going out fades here while the next one
+  // starts on the music source. Added on the first track change.
+  engine::Ref<engine::AudioSource> m_fadeOutSource;
+  static constexpr float kMaxFadeOut = 6.5f;  // seconds
   static std::shared_ptr<engine::AudioClip> lastPlayedClipMusic;
   // Cleared on every scene load (lastPlayedClipMusic is not).
   static std::shared_ptr<ConfiguredAudioClipsAdvanced> lastPlayedMusic;
@@ -55,10 +60,15 @@ class AudioManager : public engine::Behaviour {
   static bool AdvancedSoundManagement(std::shared_ptr<ConfiguredAudioClipsAdvanced> configuredAudio,
                                       engine::AudioSource* managedSource, bool playTheSame);
   // Plays clip `index` of the set `delay` seconds of game time from now.
-  void PlayDelayedSound(ConfiguredAudioClips* clip, int index, float delay);
-  engine::Routine PlayRoutine(std::shared_ptr<ConfiguredAudioClips> clip, int index, float delay);
+  void PlayDelayedSound(ConfiguredAudioClips* clip, int index, float delay, bool pitchByDistance = true);
+  engine::Routine PlayRoutine(std::shared_ptr<ConfiguredAudioClips> clip, int index, float delay,
+                              bool pitchByDistance = true);
   engine::Routine IMusicManagementroutine(std::shared_ptr<ConfiguredAudioClipsAdvanced> musicClips,
                                           engine::Ref<engine::AudioSource> _managedSource);
+  // Moves what `from` plays to the fade-out source, at the same place, and fades it there to
+  // silence by the end of the track (at most kMaxFadeOut).
+  void HandOverForFadeOut(engine::AudioSource& from, float volume);
+  engine::Routine IFadeOutRoutine(engine::Ref<engine::AudioSource> fading, float from, float duration);
   // Plays the active configuration's music for the active scene.
   void PlayLevelMusic();
   static void PlayNextTrack();
@@ -78,4 +88,6 @@ class AudioManager : public engine::Behaviour {
 
   engine::SceneManager* subscribed_ = nullptr;
   bool musicRoutineStarted_ = false;
+  engine::RoutineHandle m_fadeOutRoutine;
+  bool fadeOutRoutineStarted_ = false;
 };

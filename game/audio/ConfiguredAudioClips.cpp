@@ -38,24 +38,30 @@ std::shared_ptr<ConfiguredAudioClips> ConfiguredAudioClips::Clone() const {
 
 void ConfiguredAudioClips::Play() { Play(engine::Vector3(0, 0, 0)); }
 
-void ConfiguredAudioClips::Play(const engine::Vector3& position) {
+void ConfiguredAudioClips::Play(const engine::Vector3& position) { PlayClips(position, true); }
+
+void ConfiguredAudioClips::PlayInWorld(const engine::Vector3& position) { PlayClips(position, false); }
+
+void ConfiguredAudioClips::PlayClips(const engine::Vector3& position, bool pitchByDistance) {
   engine::Log::Info("SOUND play " + clipDescription);
   if (clips.empty()) return;
   clipWorldPosition = position;
   const int count = static_cast<int>(clips.size());
   if (!(delayVariations > 0)) {
     if (playRandom) {
-      AudioManager::PlayWorldSound(this, engine::Random::Range(0, count), true);
+      AudioManager::PlayWorldSound(this, engine::Random::Range(0, count), pitchByDistance);
     } else {
-      for (int i = 0; i < count; ++i) AudioManager::PlayWorldSound(this, i, true);
+      for (int i = 0; i < count; ++i) AudioManager::PlayWorldSound(this, i, pitchByDistance);
     }
     return;
   }
   AudioManager* manager = AudioManager::Get();
   if (playRandom) {
-    manager->PlayDelayedSound(this, engine::Random::Range(0, count), engine::Random::value() * delayVariations);
+    manager->PlayDelayedSound(this, engine::Random::Range(0, count), engine::Random::value() * delayVariations,
+                              pitchByDistance);
   } else {
-    for (int i = 0; i < count; ++i) manager->PlayDelayedSound(this, i, engine::Random::value() * delayVariations);
+    for (int i = 0; i < count; ++i)
+      manager->PlayDelayedSound(this, i, engine::Random::value() * delayVariations, pitchByDistance);
   }
 }
 

@@ -47,7 +47,13 @@ class ConfiguredAudioClips : public engine::Asset, public std::enable_shared_fro
   // Plays at `position` (world space): one random clip or all of them, at once or each after
   // its random delay.
   void Play(const engine::Vector3& position);
+  // The same without the camera-distance rule: a 3D set is heard through the listener from
+  // `position` at its own pitch however far the camera is, and fades with the source's
+  // distance settings. For sounds of the world seen from a follow camera that sits farther
+  // than the rule allows (it would drop them or lower them by most of an octave).
+  void PlayInWorld(const engine::Vector3& position);
 
  private:
+  void PlayClips(const engine::Vector3& position, bool pitchByDistance);
   void CopySettings(const ConfiguredAudioClips& other);
 };

@@ -20,6 +20,12 @@ engine::Event<> EventsController::OnBossDead;
 engine::Event<> EventsController::OnBonusGameStart;
 engine::Event<> EventsController::OnBonusGameSuccessTap;
 engine::Event<> EventsController::OnSnakeFragEnterFinish;
+engine::Event<engine::Vector3> EventsController::OnSnakeAteFood;
+engine::Event<engine::Vector3> EventsController::OnSnakeLostSegment;
+engine::Event<engine::Vector3> EventsController::OnSnakeScrapedWall;
+engine::Event<engine::Vector3> EventsController::OnSpearTrapHit;
+engine::Event<bool> EventsController::OnSnakeSizeChanged;
+engine::Event<> EventsController::OnUITap;
 
 namespace {
 EventsController::Observer g_observer = nullptr;
@@ -72,4 +78,10 @@ void EventsController::Notify(const char* n, ENotEnoughValue v) {
 }
 void EventsController::Notify(const char* n, int v) {
   if (g_observer) g_observer(n, true, nullptr, v);
+}
+void EventsController::Notify(const char* n, bool isLarge) {
+  if (g_observer) g_observer(n, true, isLarge ? "Fat" : "Thin", isLarge ? 1 : 0);
+}
+void EventsController::Notify(const char* n, const engine::Vector3&) {
+  if (g_observer) g_observer(n, false, nullptr, 0);
 }

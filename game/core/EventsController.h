@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/math/Math.h"
 
 class EventsController {
  public:
@@ -31,6 +32,15 @@ class EventsController {
   static engine::Event<> OnBonusGameSuccessTap;
   static engine::Event<> OnSnakeFragEnterFinish;
 
+  // What the player should hear about, told by the rules that decide it (positions in world
+  // space, metres). No default handlers: a raise with no listener does nothing.
+  static engine::Event<engine::Vector3> OnSnakeAteFood;      // where the food was picked up
+  static engine::Event<engine::Vector3> OnSnakeLostSegment;  // the segment chosen for removal
+  static engine::Event<engine::Vector3> OnSnakeScrapedWall;  // the head, fat against a narrow piece
+  static engine::Event<engine::Vector3> OnSpearTrapHit;      // the head, as the trap kills
+  static engine::Event<bool> OnSnakeSizeChanged;             // true: now fat, false: now thin
+  static engine::Event<> OnUITap;                            // a control of the interface was tapped
+
   static const char* ReasonName(EGameOverReason r);
 
   // Every raise of an event goes past this observer too (the run report lists them). The
@@ -42,6 +52,8 @@ class EventsController {
   static void Notify(const char* eventName, EGameOverReason r);
   static void Notify(const char* eventName, ENotEnoughValue v);
   static void Notify(const char* eventName, int value);
+  static void Notify(const char* eventName, bool isLarge);  // shown as "Fat" or "Thin"
+  static void Notify(const char* eventName, const engine::Vector3& position);  // shown without it
 };
 
 // Raise a hub event and tell the observer: HUB_RAISE(OnGameOver, EGameOverReason::Win).

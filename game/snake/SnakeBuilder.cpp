@@ -16,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/core/CoreController.h"
+#include "game/core/EventsController.h"
 #include "game/snake/S_Fragment.h"
 
 using engine::Quaternion;
@@ -280,6 +281,7 @@ engine::Routine SnakeBuilder::IERemoveBodySegment() {
 
   engine::Ref<S_Fragment> preLastFrag = targetFrag;
   preLastFrag->isDestroying = true;
+  HUB_RAISE(OnSnakeLostSegment, preLastFrag->transform()->position());
   if (!preLastFrag->m_mat) preLastFrag->Mesh();
   auto fragColor = std::make_shared<engine::Color>(preLastFrag->m_mat->GetColor("_BaseColor"));
   engine::Tweens::To([fragColor] { return *fragColor; }, [fragColor](engine::Color c) { *fragColor = c; },

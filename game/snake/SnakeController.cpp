@@ -86,6 +86,7 @@ void SnakeController::Scaling() {
     s = 1.5f;
   }
   targetScale = Vector3(s);
+  if (isLarge != (scaleDirrection == -1) && CoreController::gameState == EGameState::Game) HUB_RAISE(OnSnakeSizeChanged, !isLarge);
   isLarge = scaleDirrection == -1;
   ::SnakeBuilder* b = SnakeBuilder.Get();
   if (!b) return;
@@ -214,6 +215,7 @@ void SnakeController::NarrowCollideLogic() {
   if (engine::Time::time() <= nextKillTime) return;
   ::SnakeBuilder* builder = SnakeBuilder.Get();
   if (!builder) return;
+  HUB_RAISE(OnSnakeScrapedWall, transform()->position());
   builder->StartRoutine(builder->IERemoveBodySegment());
   S_Fragment* head = builder->m_headFragment.Get();
   if (head && head->body) head->body->AddForce(-5.0f * head->transform()->forward(), engine::ForceMode::Impulse);

@@ -1,6 +1,7 @@
 #include "game/ui/UIGameReadout.h"
 
 #include "game/core/GameController.h"
+#include "game/core/PlayerData.h"
 #include "game/level/LocationController.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
@@ -29,3 +30,7 @@ bool UIGameReadout::MainSplineLength(float& metres) {
 float UIGameReadout::LevelMoney() { return GameController::get ? GameController::get->levelMoney : 0.0f; }
 
 float UIGameReadout::LevelMaxSegments() { return GameController::get ? GameController::get->levelMaxSegments : 0.0f; }
+
+int UIGameReadout::LevelNumber() { return PlayerData::curSceneIndex() + 1; }
+
+float UIGameReadout::Coins() { return PlayerData::playerMoney(); }

@@ -14,4 +14,8 @@ class UIGameReadout {
   // GameController's levelMoney and levelMaxSegments; 0 without a game controller.
   static float LevelMoney();
   static float LevelMaxSegments();
+  // The level being played as the player counts it: the stored level index + 1.
+  static int LevelNumber();
+  // The player's coins (the stored total).
+  static float Coins();
 };

@@ -10,7 +10,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITweens.h"
+#include "game/core/CoreController.h"
 #include "game/ui/UIGameReadout.h"
+#include "game/ui/UINumberFormat.h"
 
 engine::Ref<UIGameplayPanel> UIGameplayPanel::get;
 
@@ -28,6 +30,7 @@ void UIGameplayPanel::OnDestroy() {
 void UIGameplayPanel::Init() { get = this; }
 
 void UIGameplayPanel::LateUpdate() {
+  UpdateReadouts();
   if (!lvlProgress) return;
   float distance = 0, length = 0;
   if (UIGameReadout::HeadDistance(distance) && UIGameReadout::MainSplineLength(length) && length > 0)
@@ -36,6 +39,16 @@ void UIGameplayPanel::LateUpdate() {
 
 void UIGameplayPanel::PreUpdatePanel() {
   if (levelProgressPanel) levelProgressPanel->alpha = 1;
+  UpdateReadouts();
+}
+
+void UIGameplayPanel::UpdateReadouts() {
+  // The level is the one being played until the next scene load, though a win has already
+  // stored the next index: the text keeps what it showed since the panel opened.
+  if (levelText && (levelText->text.empty() || CoreController::gameState != EGameState::GameOver))
+    levelText->text = "LEVEL " + std::to_string(UIGameReadout::LevelNumber());
+  if (coinsText) coinsText->text = UINumberFormat::General(UIGameReadout::Coins());
+  if (segmentsText) segmentsText->text = std::to_string(UIGameReadout::SnakeSegments());
 }
 
 void UIGameplayPanel::ShowCoolText() {
@@ -76,7 +89,11 @@ SERPENT_REGISTER(UIGameplayPanel) {
   type.Field("coolWordsColors", &UIGameplayPanel::coolWordsColors);
   type.Field("coolTextPrefab", &UIGameplayPanel::coolTextPrefab);
   type.Field("coolTextParent", &UIGameplayPanel::coolTextParent);
+  type.Field("levelText", &UIGameplayPanel::levelText);
+  type.Field("coinsText", &UIGameplayPanel::coinsText);
+  type.Field("segmentsText", &UIGameplayPanel::segmentsText);
   type.Method("PreUpdatePanel", &UIGameplayPanel::PreUpdatePanel);
+  type.Method("UpdateReadouts", &UIGameplayPanel::UpdateReadouts);
   type.Method("ShowCoolText", &UIGameplayPanel::ShowCoolText);
   type.Method("Init", &UIGameplayPanel::Init);
   type.Method("UpdatePanel", &UIGameplayPanel::UpdatePanel);

@@ -11,7 +11,9 @@
 void UIWinPanel::PreUpdatePanel() {
   if (coinsText) coinsText->text = "0";
   if (fragmentsText) fragmentsText->text = "0";
+  if (totalText) totalText->text = "";
   ShowFragments();
+  if (rewardText) rewardText->text = RewardFormula();
 }
 
 void UIWinPanel::ShowFragments() {
@@ -24,11 +26,15 @@ void UIWinPanel::UpdatePanel() { ShowMoney(); }
 
 engine::Ref<GameController> UIWinPanel::paidLevel_;
 float UIWinPanel::paidReward_ = 0;
+float UIWinPanel::paidLevelMoney_ = 0;
+int UIWinPanel::paidSegments_ = 0;
 
 float UIWinPanel::PayLevelReward() {
   GameController* level = GameController::get.Get();
   if (level && paidLevel_.Get() == level) return paidReward_;
-  float product = UIGameReadout::LevelMoney() * static_cast<float>(UIGameReadout::SnakeSegments());
+  paidLevelMoney_ = UIGameReadout::LevelMoney();
+  paidSegments_ = UIGameReadout::SnakeSegments();
+  float product = paidLevelMoney_ * static_cast<float>(paidSegments_);
   paidLevel_ = level;
   paidReward_ = product;
   int reward = static_cast<int>(product);  // toward zero
@@ -36,18 +42,33 @@ float UIWinPanel::PayLevelReward() {
   return product;
 }
 
+std::string UIWinPanel::RewardFormula() {
+  // Before the win has paid, the figures the payment would take.
+  GameController* level = GameController::get.Get();
+  const bool paid = level && paidLevel_.Get() == level;
+  const float money = paid ? paidLevelMoney_ : UIGameReadout::LevelMoney();
+  const int segments = paid ? paidSegments_ : UIGameReadout::SnakeSegments();
+  return UINumberFormat::General(money) + " x " + std::to_string(segments);
+}
+
 void UIWinPanel::ShowMoney() {
   if (coinsText) coinsText->text = "0";
   float product = PayLevelReward();
+  if (rewardText) rewardText->text = RewardFormula();
   engine::Ref<engine::Text> text = coinsText;
+  engine::Ref<engine::Text> total = totalText;
   engine::Tweens::Float(0, product, 0.7f, [text](float v) {
     if (text) text->text = UINumberFormat::Whole(v);
-  })->SetTarget(this);
+  })->SetTarget(this).OnComplete([total] {
+    if (total) total->text = "TOTAL " + UINumberFormat::General(UIGameReadout::Coins());
+  });
 }
 
 SERPENT_REGISTER(UIWinPanel) {
   type.Field("coinsText", &UIWinPanel::coinsText);
   type.Field("fragmentsText", &UIWinPanel::fragmentsText);
+  type.Field("rewardText", &UIWinPanel::rewardText);
+  type.Field("totalText", &UIWinPanel::totalText);
   type.Method("PreUpdatePanel", &UIWinPanel::PreUpdatePanel);
   type.Method("ShowFragments", &UIWinPanel::ShowFragments);
   type.Method("UpdatePanel", &UIWinPanel::UpdatePanel);

@@ -1,8 +1,11 @@
-// The win screen's content: segments kept over the level's maximum, and the coins won counting
-// up. The coins themselves are credited at the win (PayLevelReward, called by the UI controller
+// The win screen's content: segments kept over the level's maximum, how the reward is made
+// (the level's coins per segment x the segments that crossed the finish), the coins won counting
+// up, and then the player's new total. The coins themselves are credited at the win (PayLevelReward, called by the UI controller
 // on OnGameOver(Win)), so a tap on NEXT during the screen's pop-in, or a quit during the finish
 // run, can never skip them; the count-up only shows them.
 #pragma once
+
+#include <string>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
@@ -17,6 +20,8 @@ class UIWinPanel : public engine::Behaviour {
  public:
   engine::Ref<engine::Text> coinsText;
   engine::Ref<engine::Text> fragmentsText;
+  engine::Ref<engine::Text> rewardText;  // "10 x 15"
+  engine::Ref<engine::Text> totalText;   // "TOTAL 1234", once the count-up has ended
 
   // For the panel's OnCallShow: "0" coins and the segments "n/m".
   void PreUpdatePanel();
@@ -30,8 +35,12 @@ class UIWinPanel : public engine::Behaviour {
   // GameController); returns the uncut product, the figure the count-up runs to. A second call
   // in the same level pays nothing and returns the first figure.
   static float PayLevelReward();
+  // levelMoney x segments as paid: "10 x 15" (levelMoney in general number format).
+  static std::string RewardFormula();
 
  private:
   static engine::Ref<GameController> paidLevel_;
   static float paidReward_;
+  static float paidLevelMoney_;
+  static int paidSegments_;
 };

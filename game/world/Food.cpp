@@ -9,6 +9,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/core/EventsController.h"
 #include "game/snake/S_Fragment.h"
 #include "game/snake/SnakeBuilder.h"
 
@@ -76,6 +77,7 @@ void Food::FlyToSnakeHead() {
 
 void Food::PickUp() {
   const Vector3 at = transform()->position();
+  HUB_RAISE(OnSnakeAteFood, at);
   const engine::Quaternion identity(1, 0, 0, 0);
   for (const auto& effect : pickUpParticles)
     if (effect) engine::Instantiate(effect, at, identity);

@@ -2,6 +2,7 @@
 
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collision.h"
+#include "game/core/EventsController.h"
 #include "game/snake/S_Fragment.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
@@ -14,6 +15,7 @@ void SpearTrap::OnCollisionEnter(const engine::Collision& collision) {
   if (!segment || !snake) return;
   SnakeBuilder* builder = snake->SnakeBuilder.Get();
   if (!builder) return;
+  if (builder->Contains(segment) && !snake->isDead) HUB_RAISE(OnSpearTrapHit, obj->transform().position());
   if (builder->Contains(segment)) snake->Kill();
 }
 

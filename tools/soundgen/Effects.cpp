@@ -90,4 +90,111 @@ SampleBuffer Effects::Fanfare(int rate) {
   return out;
 }
 
+SampleBuffer Effects::Scrape(int rate, uint64_t seed) {
+  Rng rng(seed);
+  SampleBuffer out(rate, 0.42);
+  // Grains of noise at a nervous, uneven rate: the snake's scales catching on the edge.
+  double at = 0;
+  while (at < 0.36) {
+    const double length = rng.Range(0.012, 0.035);
+    SampleBuffer grain = Instruments::NoiseBurst(rate, rng, length, rng.Range(1800, 4200), length * 0.6);
+    grain.HighPass(600);
+    out.Mix(grain, at, static_cast<float>(rng.Range(0.4, 1.0) * (1 - at * 1.6)));
+    at += rng.Range(0.006, 0.022);
+  }
+  // A faint squeal under the grit.
+  out.Mix(Instruments::DampedTone(rate, 1450, 1250, 0.35, 0.12), 0, 0.12f);
+  out.FadeEdges(0.004, 0.08);
+  out.Normalize(0.85f);
+  return out;
+}
+
+SampleBuffer Effects::Spear(int rate, uint64_t seed) {
+  Rng rng(seed);
+  SampleBuffer out(rate, 0.9);
+  SampleBuffer hit = Instruments::NoiseBurst(rate, rng, 0.05, 6000, 0.01);
+  out.Mix(hit, 0, 0.8f);
+  out.Mix(Instruments::DampedTone(rate, 160, 70, 0.25, 0.06), 0, 0.9f);
+  // Inharmonic partials of a struck blade.
+  const double partials[4] = {1320, 2061, 2967, 4210};
+  for (int i = 0; i < 4; ++i)
+    out.Mix(Instruments::DampedTone(rate, partials[i], partials[i] * 0.998, 0.85, 0.32 - 0.05 * i), 0.004,
+            0.3f / (1 + i * 0.6f));
+  out.Reverb(0.2f, 0.5f);
+  out.FadeEdges(0, 0.2);
+  out.Normalize(0.9f);
+  return out;
+}
+
+SampleBuffer Effects::Swish(int rate, uint64_t seed, bool up) {
+  Rng rng(seed);
+  const double seconds = up ? 0.22 : 0.28;
+  SampleBuffer out(rate, seconds);
+  constexpr double kTau = 6.283185307179586;
+  double phase = 0, low = 0, low2 = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double k = t / seconds;
+    // Air through a low-pass whose cut-off slides with the pitch.
+    const double cutoff = up ? 700 + 4200 * k : 3200 - 2600 * k;
+    const double a = 1 - std::exp(-kTau * cutoff / rate);
+    low += a * (rng.Noise() - low);
+    low2 += a * (low - low2);
+    const double hz = up ? 260 * std::pow(3.2, k) : 420 * std::pow(0.32, k);
+    phase += kTau * hz / rate;
+    const double body = std::sin(phase) * (up ? 0.35 : 0.7);
+    const double envelope = std::sin(3.14159265 * std::min(1.0, k * 1.15)) * (up ? 1.0 : std::exp(-k * 1.5));
+    out[i] = static_cast<float>((low2 * 1.6 + body) * std::max(0.0, envelope));
+  }
+  out.FadeEdges(0.005, 0.03);
+  out.Normalize(0.8f);
+  return out;
+}
+
+SampleBuffer Effects::Ding(int rate) {
+  SampleBuffer out(rate, 0.32);
+  out.Mix(Instruments::DampedTone(rate, Instruments::MidiToHz(88), Instruments::MidiToHz(88), 0.3, 0.08), 0, 0.7f);
+  out.Mix(Instruments::DampedTone(rate, Instruments::MidiToHz(95), Instruments::MidiToHz(95), 0.3, 0.05), 0, 0.35f);
+  out.Mix(Instruments::Blip(rate, Instruments::MidiToHz(83), Instruments::MidiToHz(88), 0.06), 0, 0.3f);
+  out.FadeEdges(0.002, 0.05);
+  out.Normalize(0.8f);
+  return out;
+}
+
+SampleBuffer Effects::LoseJingle(int rate) {
+  SampleBuffer out(rate, 2.0);
+  // G4 F#4 F4, then E4 held and bent down: the usual "wah wah wah waah".
+  const double notes[3] = {67, 66, 65};
+  for (int i = 0; i < 3; ++i) out.Mix(Instruments::Brass(rate, Instruments::MidiToHz(notes[i]), 0.34), 0.36 * i, 0.6f);
+  SampleBuffer last = Instruments::Brass(rate, Instruments::MidiToHz(64), 0.9);
+  // Sag the held note by resampling it slower and slower.
+  SampleBuffer bent(rate, 1.0);
+  double pos = 0;
+  for (size_t i = 0; i < bent.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const size_t j = static_cast<size_t>(pos);
+    if (j + 1 >= last.size()) break;
+    const double f = pos - static_cast<double>(j);
+    bent[i] = static_cast<float>(last[j] * (1 - f) + last[j + 1] * f);
+    pos += 1.0 - 0.12 * std::min(1.0, t / 0.9);
+  }
+  out.Mix(bent, 1.08, 0.65f);
+  out.Mix(Instruments::Bass(rate, Instruments::MidiToHz(40), 1.0), 1.08, 0.4f);
+  out.Reverb(0.2f, 0.6f);
+  out.FadeEdges(0, 0.3);
+  out.SoftClip();
+  out.Normalize(0.85f);
+  return out;
+}
+
+SampleBuffer Effects::Click(int rate) {
+  Rng rng(5);
+  SampleBuffer out(rate, 0.07);
+  out.Mix(Instruments::NoiseBurst(rate, rng, 0.012, 5000, 0.002), 0, 0.7f);
+  out.Mix(Instruments::DampedTone(rate, 1900, 1500, 0.06, 0.012), 0, 0.6f);
+  out.FadeEdges(0.001, 0.01);
+  out.Normalize(0.7f);
+  return out;
+}
+
 }  // namespace soundgen

@@ -114,6 +114,14 @@ int main(int argc, char** argv) {
   ok &= WriteEffect(out, "pickup_blip_1", Effects::PickUp(kRate, 1046.5));  // C6
   ok &= WriteEffect(out, "pickup_blip_2", Effects::PickUp(kRate, 1174.7));  // D6
   ok &= WriteEffect(out, "finish_fanfare", Effects::Fanfare(kRate));
+  ok &= WriteEffect(out, "wall_scrape_1", Effects::Scrape(kRate, 41));
+  ok &= WriteEffect(out, "wall_scrape_2", Effects::Scrape(kRate, 42));
+  ok &= WriteEffect(out, "spear_stab", Effects::Spear(kRate, 51));
+  ok &= WriteEffect(out, "size_thin", Effects::Swish(kRate, 61, true));
+  ok &= WriteEffect(out, "size_fat", Effects::Swish(kRate, 62, false));
+  ok &= WriteEffect(out, "finish_ding", Effects::Ding(kRate));
+  ok &= WriteEffect(out, "lose_jingle", Effects::LoseJingle(kRate));
+  ok &= WriteEffect(out, "ui_tap", Effects::Click(kRate));
 
   TrackPlan meadow;
   meadow.name = "music_meadow";  // calm: C major, I-vi-IV-V

@@ -46,6 +46,11 @@ TEST_F(AudioDataTest, SourcesMixersAndClipsLoadFromData) {
   auto mixer = db.Load<AudioMixer>("audio/GameMixer.asset.json");
   EXPECT_EQ(src->outputAudioMixerGroup->audioMixer(), mixer.get());
   EXPECT_TRUE(mixer->SetFloat("Music", -80));
+  // A group's own volume comes from the data ("volumeDb"); groups without one are at 0 dB.
+  ASSERT_TRUE(mixer->FindGroup("World"));
+  EXPECT_FLOAT_EQ(mixer->FindGroup("World")->volumeDb(), 14);
+  EXPECT_EQ(mixer->FindGroup("World")->path(), "Master/SFX/World");
+  EXPECT_FLOAT_EQ(mixer->FindGroup("SFX")->volumeDb(), 0);
   EXPECT_EQ(db.Load("bad.template.json"), nullptr);
   EXPECT_NE(db.ErrorFor("bad.template.json").find("has no group \"Voices\""), std::string::npos);
   EXPECT_EQ(db.Load("sounds/noise.wav"), nullptr);

@@ -18,9 +18,9 @@ class MusicTest : public GameAudioFixture {};
 // Short tracks so the chain runs in a few dozen seconds of virtual time.
 constexpr float kTrack = 8;                        // seconds
 constexpr float kFadeOutAt = 0.9f * kTrack;        // 7.2 s
-constexpr float kTrackSpan = kFadeOutAt + 6.5f;    // the next track starts 13.7 s after this one
+constexpr float kTrackSpan = kFadeOutAt;           // the next track starts as this one fades out
 
-TEST_F(MusicTest, ChainFadesInFadesOutAtNinetyPercentAndWraps) {
+TEST_F(MusicTest, ChainCrossFadesAtNinetyPercentWithoutSilenceAndWraps) {
   AudioManager* manager = AddManager();
   auto a = Tone(300, kTrack, 8000, 0.5f, "A"), b = Tone(500, kTrack, 8000, 0.5f, "B"),
        c = Tone(700, kTrack, 8000, 0.5f, "C");
@@ -37,12 +37,16 @@ TEST_F(MusicTest, ChainFadesInFadesOutAtNinetyPercentAndWraps) {
     std::shared_ptr<AudioClip> clip;
     float volume;
     bool playing;
+    float fadingVolume;  // the track going out, on the second source
+    bool fadingPlaying;
   };
   std::vector<Sample> samples;
   const double t0 = runtime().time().gameTime;
   while (runtime().time().gameTime - t0 < 3 * kTrackSpan + 4) {
     StepFrame();
-    samples.push_back({runtime().time().gameTime - t0, src->clip(), src->volume, src->isPlaying()});
+    AudioSource* out = manager->m_fadeOutSource.Get();
+    samples.push_back({runtime().time().gameTime - t0, src->clip(), src->volume, src->isPlaying(),
+                       out ? out->volume : 0.0f, out && out->isPlaying()});
   }
   auto at = [&](double t) -> const Sample& {
     for (const Sample& s : samples)
@@ -57,7 +61,7 @@ TEST_F(MusicTest, ChainFadesInFadesOutAtNinetyPercentAndWraps) {
     while (i < int(samples.size()) && !(samples[i].clip == order[k] && samples[i].t > startOf[k - 1] + 1)) ++i;
     ASSERT_LT(i, int(samples.size())) << "track " << k << " never came";
     startOf[k] = samples[i].t;
-    // 90 % of the track, then the 6.5 s fade-out (a frame or two of lag at each end).
+    // The next track comes at 90 % of this one (a frame or two of lag).
     EXPECT_NEAR(startOf[k] - startOf[k - 1], kTrackSpan, 3 * frame);
   }
   for (int k = 0; k < 4; ++k) {
@@ -70,17 +74,20 @@ TEST_F(MusicTest, ChainFadesInFadesOutAtNinetyPercentAndWraps) {
     if (k == 3) break;
     EXPECT_NEAR(at(start + 6 + 2 * frame).volume, 0.8f, 1e-4f);
     EXPECT_NEAR(at(start + 7).volume, 0.8f, 1e-4f);
-    // At 90 % the fade-out runs 6.5 s, on past the end of the track.
-    EXPECT_NEAR(at(start + kFadeOutAt + 3.25).volume, 0.4f, 0.01f);
-    EXPECT_NEAR(at(start + kFadeOutAt + 6).volume, 0.8f * 0.5f / 6.5f, 0.01f);
-    EXPECT_FALSE(at(start + kTrack + 0.5).playing);
+    // From 90 % the track fades out on the second source, down to nothing at its own end
+    // (0.8 s later), while the next one fades in here.
+    const double out = startOf[k + 1];
+    EXPECT_TRUE(at(out + 0.1).fadingPlaying);
+    EXPECT_NEAR(at(out + 0.4).fadingVolume, 0.4f, 0.03f);
+    EXPECT_LT(at(out + 0.4).volume, 0.1f);
+    EXPECT_FALSE(at(start + kTrack + 0.1).fadingPlaying);
   }
   EXPECT_EQ(CountLogged("<color=red>[Restart playing music]</color>"), 3);
   EXPECT_EQ(AudioManager::lastPlayedClipMusic, a);
   EXPECT_EQ(music->currentMusicClipIndex, 0);  // the configured set never moves; its copies do
   EXPECT_EQ(manager->m_musicClip->currentMusicClipIndex, 0);
 
-  // What came out: rising during the fade-in, silent between the end of a track and the next.
+  // What came out: rising during the fade-in, and never silent from one track to the next.
   const int perSecond = static_cast<int>(fps);
   auto peak = [&](double from, double to) {
     float p = 0;
@@ -90,7 +97,7 @@ TEST_F(MusicTest, ChainFadesInFadesOutAtNinetyPercentAndWraps) {
   };
   EXPECT_GT(peak(0.2, 1), 0.0f);
   EXPECT_GT(peak(5, 6), 3 * peak(0.2, 1));
-  EXPECT_LT(peak(kTrack + 0.2, startOf[1] - 0.2), 1e-5f);
+  for (double t = 0.2; t + 0.1 < startOf[3]; t += 0.1) ASSERT_GT(peak(t, t + 0.1), 0.005f) << "at " << t << " s";
   EXPECT_GT(peak(startOf[1] + 5, startOf[1] + 6), 0.1f);
 }
 

@@ -100,9 +100,10 @@ TEST_F(GameCanvasTest, TemplateWiresEveryScreenAndItsContentBindings) {
     std::vector<std::string> calls;
   };
   const Control controls[] = {
-      {"TapToPlay/Tween/TapButton", {"@CoreController.StartGame", "TapToPlay UIPanel.Hide"}},
-      {"WinPanel/Tween/Card/NextButton", {"@CoreController.LoadNextLevel"}},
-      {"LosePanel/Tween/Card/RestartButton", {"@CoreController.RestartGame"}},
+      // Every control first tells the hub it was tapped (its sound), then does its work.
+      {"TapToPlay/Tween/TapButton", {"@UITapSignal.Tap", "@CoreController.StartGame", "TapToPlay UIPanel.Hide"}},
+      {"WinPanel/Tween/Card/NextButton", {"@UITapSignal.Tap", "@CoreController.LoadNextLevel"}},
+      {"LosePanel/Tween/Card/RestartButton", {"@UITapSignal.Tap", "@CoreController.RestartGame"}},
   };
   for (const Control& c : controls) {
     auto* b = Get<engine::Button>(c.path);

@@ -182,6 +182,7 @@ TEST_F(ScreenshotTest, TapToPlay) {
 
 TEST_F(ScreenshotTest, InGame) {
   ASSERT_TRUE(ok) << "no offscreen OpenGL context";
+  Snake(6);
   Level(10, 12, 0.45f);
   Panel("TapToPlay")->Hide();
   HUB_RAISE(OnTapToPlay);
@@ -191,6 +192,9 @@ TEST_F(ScreenshotTest, InGame) {
   Shoot();
   EXPECT_EQ(errorCount(), 0);
   EXPECT_FALSE(Part("TapToPlay")->activeSelf());
+  EXPECT_EQ(Get<engine::Text>("GamePanel/Tween/LevelPill/LevelText")->text, "LEVEL 5");
+  EXPECT_EQ(Get<engine::Text>("GamePanel/Tween/SegmentsPill/SegmentsText")->text, "6");
+  EXPECT_EQ(Get<engine::Text>("GamePanel/Tween/CoinsPill/CoinsText")->text, "1250");
   Vector2 k[4];
   Get<engine::RectTransform>("GamePanel/Tween/LevelProgress/Fill")->GetScreenCorners(k);
   float y = (k[0].y + k[2].y) / 2, w = k[2].x - k[0].x;
@@ -227,6 +231,8 @@ TEST_F(ScreenshotTest, Win) {
   EXPECT_EQ(errorCount(), 0);
   EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/SegmentsRow/FragmentsText")->text, "7/12");
   EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/CoinsRow/CoinsText")->text, "70");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/CoinsRow/RewardText")->text, "10 x 7");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/TotalText")->text, "TOTAL 1320");
   EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 1320);
   Color next = Pixel(shot, CentreOf("WinPanel/Tween/Card/NextButton") + Vector2(-110, 30));
   EXPECT_GT(next.g, 0.6f);

@@ -21,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/CoreController.h"
 #include "game/core/EventsController.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerData.h"
@@ -519,11 +520,12 @@ TEST_F(UIScreensTest, WinScreenShowsSegmentsAndCreditsLevelMoneyTimesSegments) {
     float maxSegments;
     int coins;
     const char* fragments;
+    const char* formula;
   };
   const Case cases[] = {
-      {2.5f, 7, 12, 17, "7/12"},
-      {10, 3, 0, 30, "3/0"},
-      {0.3f, 5, 8.5f, 1, "5/8.5"},
+      {2.5f, 7, 12, 17, "7/12", "2.5 x 7"},
+      {10, 3, 0, 30, "3/0", "10 x 3"},
+      {0.3f, 5, 8.5f, 1, "5/8.5", "0.3 x 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fragments);
@@ -535,10 +537,14 @@ TEST_F(UIScreensTest, WinScreenShowsSegmentsAndCreditsLevelMoneyTimesSegments) {
     auto* win = panel->AddComponent<UIWinPanel>();
     win->coinsText = MakeText("Coins", panel, "999");
     win->fragmentsText = MakeText("Fragments", panel, "999");
+    win->rewardText = MakeText("Reward", panel, "999");
+    win->totalText = MakeText("Total", panel, "999");
 
     win->PreUpdatePanel();
     EXPECT_EQ(win->coinsText->text, "0");
     EXPECT_EQ(win->fragmentsText->text, c.fragments);
+    EXPECT_EQ(win->rewardText->text, c.formula);  // how the reward is made
+    EXPECT_EQ(win->totalText->text, "");
     EXPECT_FLOAT_EQ(PlayerData::playerMoney(), 100);  // nothing credited before the show ends
 
     // No win paid this level (no controller here), so the screen pays; once only.
@@ -552,10 +558,45 @@ TEST_F(UIScreensTest, WinScreenShowsSegmentsAndCreditsLevelMoneyTimesSegments) {
     int mid = std::stoi(win->coinsText->text);
     EXPECT_GE(mid, 0);
     EXPECT_LE(mid, c.coins);
+    EXPECT_EQ(win->totalText->text, "") << "the new total comes after the count-up";
     StepSeconds(0.4f);
     EXPECT_EQ(win->coinsText->text, std::to_string(c.coins));
+    EXPECT_EQ(win->totalText->text, "TOTAL " + std::to_string(100 + c.coins));
+    EXPECT_EQ(win->rewardText->text, c.formula);
     engine::DestroyImmediate(panel);
   }
+}
+
+TEST_F(UIScreensTest, GamePanelShowsLevelCoinsAndSegmentsAsTheyChange) {
+  PlayerData::setCurSceneIndex(4);
+  PlayerData::setPlayerMoney(125);
+  MakeSnake(3);
+  SceneObject* panel = Rect("GamePanel", canvas);
+  auto* hud = panel->AddComponent<UIGameplayPanel>();
+  hud->levelText = MakeText("Level", panel);
+  hud->coinsText = MakeText("Coins", panel);
+  hud->segmentsText = MakeText("Segments", panel);
+  hud->PreUpdatePanel();
+  EXPECT_EQ(hud->levelText->text, "LEVEL 5");
+  EXPECT_EQ(hud->coinsText->text, "125");
+  EXPECT_EQ(hud->segmentsText->text, "3");
+
+  // A segment eaten, one more, coins paid: the next frame shows them.
+  SceneObject* extra = runtime().CreateObject("Segment3", SnakeBuilder::get->transform());
+  SnakeBuilder::get->snakeFragments.push_back(extra->AddComponent<S_Fragment>());
+  PlayerData::AddCoins(40);
+  StepFrame();
+  EXPECT_EQ(hud->segmentsText->text, "4");
+  EXPECT_EQ(hud->coinsText->text, "165");
+
+  // The win stores the next level at once; the screen still names the level that was played.
+  CoreController::gameState = EGameState::GameOver;
+  PlayerData::setCurSceneIndex(5);
+  StepFrame();
+  EXPECT_EQ(hud->levelText->text, "LEVEL 5");
+  CoreController::gameState = EGameState::Menu;  // the next level's scene
+  StepFrame();
+  EXPECT_EQ(hud->levelText->text, "LEVEL 6");
 }
 
 TEST_F(UIScreensTest, WinCountUpFollowsTheTimeScale) {

@@ -18,6 +18,7 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True  # leave no cache beside the other tool
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "worldtextures"))
 from make_world_textures import SIZE, write_png  # noqa: E402  one PNG writer for the generated textures
 

@@ -42,7 +42,10 @@ void GPUParticleController::Start() {
     std::shared_ptr<engine::Material> source = decalMaterial ? decalMaterial : sharedMaterial;
     if (source && useLocationPalette) {
       decalMaterial = source->Clone();
-      decalMaterial->SetColor("_BaseColor", engine::Color::Lerp(paintColorLow, paintColorHigh, 0.5f));
+      // "_Color" for the particle shader the decals use, "_BaseColor" for a lit one.
+      const engine::Color c = engine::Color::Lerp(paintColorLow, paintColorHigh, 0.5f);
+      decalMaterial->SetColor("_Color", c);
+      decalMaterial->SetColor("_BaseColor", c);
     }
   } else if (!SurfacePainter::get && painterTemplate) {
     engine::Instantiate(painterTemplate);

@@ -54,9 +54,42 @@ void SurfacePainter::RaycastPaint(const Vector3& origin, const Vector3& dirrecti
     surfaceMeshForGPU[painted] = copy;
   }
   engine::RaycastHit hit;
-  if (copy->Raycast(engine::Ray(origin, dirrection), hit, 10))
-    PaintOnSurface(mr, hit.textureCoord, brushMaterial.get(),
-                   brushInMetres ? MetresPerUv(copy->sharedMesh().get(), hit.triangleIndex) : Vector2(1, 1));
+  if (!copy->Raycast(engine::Ray(origin, dirrection), hit, 10)) return;
+  if (!brushInMetres) {
+    PaintOnSurface(mr, hit.textureCoord, brushMaterial.get());
+    return;
+  }
+  const engine::Mesh* mesh = copy->sharedMesh().get();
+  Vector2 density = MetresPerUv(mesh, hit.triangleIndex);
+  if (density == Vector2(1, 1)) {
+    // A face whose texture does not vary across it (a wall's side, say): the mesh's mean
+    // density places the splat; a mesh with no usable texture space is not painted at all,
+    // since one mark would cover it whole.
+    auto known = meanDensity_.find(mesh);
+    if (known == meanDensity_.end()) known = meanDensity_.emplace(mesh, MeanMetresPerUv(mesh)).first;
+    density = known->second;
+    if (density == Vector2(0, 0)) return;
+  }
+  PaintOnSurface(mr, hit.textureCoord, brushMaterial.get(), density);
+}
+
+Vector2 SurfacePainter::MeanMetresPerUv(const engine::Mesh* mesh) {
+  if (!mesh) return Vector2(0, 0);
+  const auto& uv = mesh->uv[0];
+  const size_t n = mesh->vertices.size();
+  if (uv.size() < n) return Vector2(0, 0);
+  double area = 0, uvArea = 0;
+  for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) {
+    const size_t a = static_cast<size_t>(mesh->triangles[t]), b = static_cast<size_t>(mesh->triangles[t + 1]),
+                 c = static_cast<size_t>(mesh->triangles[t + 2]);
+    if (a >= n || b >= n || c >= n) continue;
+    area += 0.5 * glm::length(glm::cross(mesh->vertices[b] - mesh->vertices[a], mesh->vertices[c] - mesh->vertices[a]));
+    const Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+    uvArea += 0.5 * std::abs(static_cast<double>(d1.x) * d2.y - static_cast<double>(d2.x) * d1.y);
+  }
+  if (!(area > 0) || !(uvArea > 0)) return Vector2(0, 0);
+  const float m = static_cast<float>(std::sqrt(area / uvArea));
+  return Vector2(m, m);
 }
 
 Vector2 SurfacePainter::MetresPerUv(const engine::Mesh* mesh, int triangle) {

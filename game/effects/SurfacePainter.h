@@ -62,6 +62,9 @@ class SurfacePainter : public Singleton<SurfacePainter> {
   // Metres of mesh per unit of u and v over triangle `triangle` of `mesh`; (1, 1) when the
   // triangle is missing or its texture space degenerate.
   static engine::Vector2 MetresPerUv(const engine::Mesh* mesh, int triangle);
+  // The same over the whole mesh (its area over its texture area, the same both ways); (0, 0)
+  // when the mesh has no usable texture space.
+  static engine::Vector2 MeanMetresPerUv(const engine::Mesh* mesh);
   void PaintOnSurfaceWorldCoordinates(const engine::Vector3& position, engine::Material* brush, float sizeMulti);
   void ResetSurface();
 
@@ -71,6 +74,7 @@ class SurfacePainter : public Singleton<SurfacePainter> {
  private:
   engine::Color RandomBrushColor() const;
   static void FitLayerToMesh(engine::MeshRenderer& mr, engine::Material& own);
+  std::map<const engine::Mesh*, engine::Vector2> meanDensity_;  // per painted mesh, made when needed
   // The brush drawn over `target` through a pooled temporary and copied back.
   static void Stamp(const std::shared_ptr<engine::RenderTexture>& target, engine::Material& brush,
                     engine::RenderTextureFormat format, bool sRGB);

@@ -28,6 +28,8 @@
 #include "game/effects/GPUParticleController.h"
 #include "game/core/SceneController.h"
 #include "game/effects/SurfacePainter.h"
+#include "game/level/LevelPrefab.h"
+#include "game/level/LevelPrefabData.h"
 #include "game/snake/SnakeController.h"
 #include "game/track/Spline.h"
 #include "game/track/TrackTiling.h"
@@ -40,12 +42,14 @@ using engine::Color;
 using engine::Vector3;
 
 // A wide road bent to the right over 30 m, the way the locations lay one, with its collider.
-const char* kBentRoad = R"({"name": "Bent road", "layer": "Track", "components": [
-  {"type": "Spline", "nodes": [
-    {"position": [0, 0, 0], "direction": [0, 0, 6]},
-    {"position": [6, 0, 24], "direction": [9, 0, 30]}]},
-  {"type": "TrackTiling", "mesh": "levels/meshes/RoadWide.asset.json", "mode": "StretchToInterval",
-   "generateCollider": true}]})";
+std::string BentRoadText(const std::string& mesh) {
+  return R"({"name": "Bent road", "layer": "Track", "components": [
+    {"type": "Spline", "nodes": [
+      {"position": [0, 0, 0], "direction": [0, 0, 6]},
+      {"position": [6, 0, 24], "direction": [9, 0, 30]}]},
+    {"type": "TrackTiling", "mesh": ")" + mesh + R"(", "mode": "StretchToInterval",
+     "generateCollider": true}]})";
+}
 
 class PaintInPlayTest : public testsupport::GameFixture {
  protected:
@@ -58,8 +62,8 @@ class PaintInPlayTest : public testsupport::GameFixture {
     runtime().Module<engine::RenderSystem>().SetBackend(std::move(gl));
     GPUParticleController::decals.clear();
   }
-  engine::MeshRenderer* BentRoad() {
-    engine::ObjectTemplate tpl(engine::DataValue::Parse(kBentRoad, "bent road"), "bent road");
+  engine::MeshRenderer* BentRoad(const std::string& mesh = "levels/meshes/RoadWide.asset.json") {
+    engine::ObjectTemplate tpl(engine::DataValue::Parse(BentRoadText(mesh), "bent road"), "bent road");
     engine::SceneObject* road = engine::AssetDatabase::Current()->Instantiate(tpl, nullptr, nullptr, nullptr);
     if (!road) return nullptr;
     // As the location loading prepares a piece: its tile made now, bent at the end of the frame.
@@ -131,50 +135,104 @@ TEST_F(PaintInPlayTest, ASplatLandsAtItsHitPointOnABentRoad) {
   EXPECT_EQ(errorCount(), 0);
 }
 
-TEST_F(PaintInPlayTest, TheShippedExplosionPaintsTheRoadAndDropsBoundedDecals) {
-  engine::MeshRenderer* road = BentRoad();
-  ASSERT_TRUE(road);
-  EXPECT_FALSE(SurfacePainter::get);
+// The wide road and the narrow one with its walls (whose sides have no texture gradient): a few
+// explosions leave splats, never a coat over the piece.
+TEST_F(PaintInPlayTest, AFewExplosionsLeaveSplatsOnEveryRoadMesh) {
   auto explosion = engine::AssetDatabase::Current()->Load<engine::ObjectTemplate>("world/effects/BarrelExplosion.template.json");
   ASSERT_TRUE(explosion);
-  auto boom = [&](int i) {
+  for (const char* mesh : {"levels/meshes/RoadWide.asset.json", "levels/meshes/RoadNarrow.asset.json"}) {
+    SCOPED_TRACE(mesh);
+    engine::MeshRenderer* road = BentRoad(mesh);
+    ASSERT_TRUE(road);
+    // Three blasts across the piece, so drops land on its walls as well as on its floor.
+    std::vector<engine::SceneObject*> blasts;
+    for (float x : {-0.5f, 0.0f, 0.5f}) {
+      blasts.push_back(engine::Instantiate(explosion, Vector3(x, 1, 5), engine::Quaternion(1, 0, 0, 0)));
+      StepSeconds(0.8f);
+    }
+    StepSeconds(2);
+    ASSERT_TRUE(SurfacePainter::get) << "the painter is made in the scene by the first paint particle";
+    auto layer = PaintOf(road);
+    ASSERT_TRUE(layer);
+    engine::Texture2D paint;
+    layer->ReadPixels(paint);
+    int painted = 0;
+    float red = 0;
+    for (int y = 0; y < paint.height(); y += 4)
+      for (int x = 0; x < paint.width(); x += 4) {
+        const Color p = paint.GetPixel(x, y);
+        if (p.a <= 0.3f) continue;
+        ++painted;
+        red += p.r;
+      }
+    EXPECT_GT(painted, 10) << "stamps on the road";
+    EXPECT_LT(painted, (paint.width() / 4) * (paint.height() / 4) / 8) << "splats, not the whole road";
+    // No location loaded: the drops' own dark colour (with a location, its wall colour leads).
+    if (painted > 0) EXPECT_LT(red / static_cast<float>(painted), 0.4f);
+    for (auto* e : blasts) engine::DestroyImmediate(e);
+    engine::DestroyImmediate(road->transform()->root()->gameObject());
+  }
+}
+
+TEST_F(PaintInPlayTest, DecalsAreBoundedOldestFirst) {
+  engine::MeshRenderer* road = BentRoad();
+  ASSERT_TRUE(road);
+  auto explosion = engine::AssetDatabase::Current()->Load<engine::ObjectTemplate>("world/effects/BarrelExplosion.template.json");
+  ASSERT_TRUE(explosion);
+  int decalLimit = 0;
+  std::vector<engine::Ref<engine::SceneObject>> first;
+  for (int i = 0; i < 16; ++i) {
     engine::SceneObject* e = engine::Instantiate(explosion, Vector3(0.3f * static_cast<float>(i % 4), 1, 4 + i % 3),
                                                  engine::Quaternion(1, 0, 0, 0));
-    int limit = 0;
     for (auto* c : e->GetComponentsInChildren<GPUParticleController>())
-      if (c->createDecal) limit = c->decalLimit;
-    return limit;
-  };
-  int decalLimit = boom(0);
-  StepSeconds(2.5f);
-  ASSERT_TRUE(SurfacePainter::get) << "the painter is made in the scene by the first paint particle";
-  auto layer = PaintOf(road);
-  ASSERT_TRUE(layer);
-  engine::Texture2D paint;
-  layer->ReadPixels(paint);
-  int painted = 0;
-  Color sum(0, 0, 0, 0);
-  for (int y = 0; y < paint.height(); y += 4)
-    for (int x = 0; x < paint.width(); x += 4) {
-      const Color p = paint.GetPixel(x, y);
-      if (p.a <= 0.3f) continue;
-      ++painted;
-      sum = Color(sum.r + p.r, sum.g + p.g, sum.b + p.b, 1);
-    }
-  // One explosion leaves a few splats on a 30 m road, not a coat over it.
-  EXPECT_GT(painted, 10) << "stamps on the road";
-  EXPECT_LT(painted, (paint.width() / 4) * (paint.height() / 4) / 20) << "splats, not the whole road";
-  // No location loaded: the drops' own dark colour (with a location, its wall colour leads).
-  if (painted > 0) EXPECT_LT(sum.r / static_cast<float>(painted), 0.4f);
-
-  for (int i = 1; i < 16; ++i) {
-    boom(i);
+      if (c->createDecal) decalLimit = c->decalLimit;
     StepSeconds(0.6f);
+    if (i == 0)
+      for (auto& d : GPUParticleController::decals) first.push_back(d);
   }
   StepSeconds(2);
   ASSERT_GT(decalLimit, 0);
+  ASSERT_FALSE(first.empty()) << "the first explosion dropped decals";
   EXPECT_EQ(GPUParticleController::LiveDecals(), decalLimit) << "16 explosions drop more than the limit";
   EXPECT_LE(GPUParticleController::decals.size(), static_cast<size_t>(decalLimit));
+  for (auto& d : first) EXPECT_FALSE(d) << "the oldest decals went first";
+}
+
+// In a location the marks take its colours: paint from the wall colour towards the drops' own,
+// decals on a tinted copy of their material (the loaded one is left alone).
+TEST_F(PaintInPlayTest, MarksTakeTheLocationsColours) {
+  engine::SceneObject* level = runtime().CreateObject("Location");
+  level->SetActive(false);
+  auto* layout = level->AddComponent<LevelPrefab>();
+  layout->levelPrefabData = std::make_shared<LevelPrefabData>();
+  layout->levelPrefabData->wallMat = std::make_shared<engine::Material>("Lit");
+  const Color wall(0.2f, 0.4f, 0.9f, 1);
+  layout->levelPrefabData->wallMat->SetColor("_BaseColor", wall);
+  LevelPrefab::get = layout;
+  auto explosion = engine::AssetDatabase::Current()->Load<engine::ObjectTemplate>("world/effects/BarrelExplosion.template.json");
+  ASSERT_TRUE(explosion);
+  engine::SceneObject* e = engine::Instantiate(explosion, Vector3(0, 1, 0), engine::Quaternion(1, 0, 0, 0));
+  StepFrame();
+  int paints = 0, decals = 0;
+  for (auto* c : e->GetComponentsInChildren<GPUParticleController>()) {
+    SCOPED_TRACE(c->gameObject()->name());
+    ASSERT_TRUE(c->useLocationPalette);
+    EXPECT_EQ(c->paintColorLow, wall);
+    EXPECT_EQ(c->paintColorHigh, Color::Lerp(wall, c->m_color, c->paletteShare));
+    if (c->createDecal) {
+      ++decals;
+      ASSERT_TRUE(c->decalMaterial);
+      EXPECT_EQ(c->decalMaterial->GetColor("_Color"), Color::Lerp(c->paintColorLow, c->paintColorHigh, 0.5f));
+      auto loaded = engine::AssetDatabase::Current()->Load<engine::Material>("world/materials/Scorch.asset.json");
+      EXPECT_NE(c->decalMaterial, loaded);
+      EXPECT_NE(loaded->GetColor("_Color"), c->decalMaterial->GetColor("_Color"));
+    } else {
+      ++paints;
+    }
+  }
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(decals, 1);
+  LevelPrefab::get = nullptr;
 }
 
 // Paint layers belong to the scene's renderers and the painter (made by the first paint particle)

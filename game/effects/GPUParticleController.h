@@ -1,8 +1,12 @@
 // On a particle system whose particles mark what they hit: each collision either drops a flat
 // decal quad with the particles' material, or has the SurfacePainter stamp the hit surface in the
-// particles' colour.
+// particles' colour. In play the marks take the location's colours when `useLocationPalette` is
+// set (from the location's wall colour towards the particles' own), the painter is made from
+// `painterTemplate` in the current scene when there is none yet (so its paint layers and
+// collider copies go with the scene), and decals are bounded: past `decalLimit` the oldest goes.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,6 +17,7 @@
 
 namespace engine {
 class Material;
+class ObjectTemplate;
 }
 
 class GPUParticleController : public engine::Behaviour {
@@ -22,6 +27,17 @@ class GPUParticleController : public engine::Behaviour {
   bool createDecal = false;
   std::shared_ptr<engine::Material> sharedMaterial;
   engine::Color m_color{1, 1, 1, 1};
+  std::shared_ptr<engine::ObjectTemplate> painterTemplate;
+  bool useLocationPalette = false;
+  float paletteShare = 0.5f;  // 0: the location's colour only, 1: the particles' colour only
+  std::shared_ptr<engine::Material> decalMaterial;  // unset: the particles' material
+  int decalLimit = 60;
+  engine::Color paintColorLow{1, 1, 1, 1};
+  engine::Color paintColorHigh{1, 1, 1, 1};
+
+  // Every live decal of every controller, oldest first.
+  static std::deque<engine::Ref<engine::SceneObject>> decals;
+  static int LiveDecals();
 
   void OnCustomCollide(engine::SceneObject* other);
   void CreateBloodDecal(const engine::Vector3& point);

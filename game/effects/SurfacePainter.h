@@ -6,6 +6,7 @@
 // rectangle of the ground (X and Z); it is off unless `isEnabled` is set.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 
 namespace engine {
 class Material;
+class Mesh;
 class MeshCollider;
 class MeshRenderer;
 class SceneObject;
@@ -39,13 +41,30 @@ class SurfacePainter : public Singleton<SurfacePainter> {
   engine::RenderTextureFormat graphicsFormat = engine::RenderTextureFormat::ARGBHalf;  // not used
   float offsetAdd = 0.5f;  // not used
   bool isEnabled = false;
+  // Brush sizes in metres of surface: brushSize is then splats per metre, whatever the mesh's
+  // texture density (a road's texture runs tens of times along it). Off: the brush scales with
+  // the texture space, the plain rule.
+  bool brushInMetres = false;
   std::map<const engine::SceneObject*, engine::Ref<engine::MeshCollider>> surfaceMeshForGPU;
   int defaultMask = 0;
   static engine::Ref<SurfacePainter> get;
   static engine::RenderTextureFormat g_format;
+  static inline uint64_t stampCount = 0;  // stamps drawn in this process, for measurements
 
   void RaycastPaint(const engine::Vector3& origin, const engine::Vector3& dirrection, engine::MeshRenderer* mr);
   static void PaintOnSurface(engine::MeshRenderer* mr, const engine::Vector2& textureCoord, engine::Material* brush);
+  // The same with the surface's texture density at the hit: metres of mesh (before the
+  // object's scale) per unit of u and of v. A long road whose texture space runs once along it
+  // then gets a round splat of the brush's size in metres, not a streak across the whole road;
+  // (1, 1) is the plain stamp above.
+  static void PaintOnSurface(engine::MeshRenderer* mr, const engine::Vector2& textureCoord, engine::Material* brush,
+                             const engine::Vector2& metresPerUv);
+  // Metres of mesh per unit of u and v over triangle `triangle` of `mesh`; (1, 1) when the
+  // triangle is missing or its texture space degenerate.
+  static engine::Vector2 MetresPerUv(const engine::Mesh* mesh, int triangle);
+  // The same over the whole mesh (its area over its texture area, the same both ways); (0, 0)
+  // when the mesh has no usable texture space.
+  static engine::Vector2 MeanMetresPerUv(const engine::Mesh* mesh);
   void PaintOnSurfaceWorldCoordinates(const engine::Vector3& position, engine::Material* brush, float sizeMulti);
   void ResetSurface();
 
@@ -54,6 +73,8 @@ class SurfacePainter : public Singleton<SurfacePainter> {
 
  private:
   engine::Color RandomBrushColor() const;
+  static void FitLayerToMesh(engine::MeshRenderer& mr, engine::Material& own);
+  std::map<const engine::Mesh*, engine::Vector2> meanDensity_;  // per painted mesh, made when needed
   // The brush drawn over `target` through a pooled temporary and copied back.
   static void Stamp(const std::shared_ptr<engine::RenderTexture>& target, engine::Material& brush,
                     engine::RenderTextureFormat format, bool sRGB);

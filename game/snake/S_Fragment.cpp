@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/snake/SkinStore.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
 
@@ -32,11 +33,33 @@ std::shared_ptr<engine::Mesh> S_Fragment::Mesh() {
   r->quality = engine::SkinQuality::Bone4;
   r->SetSharedMesh(_meshInstance);
   if (!m_mat) {
+    WearSkin(*r);
     m_mat = r->material();
     m_mat->EnableKeyword("_EMISSION");
     defaultColor = m_mat->GetColor(kBaseColor);
   }
   return _meshInstance;
+}
+
+bool S_Fragment::WearSkin(engine::SkinnedMeshRenderer& r) {
+  // Nothing chosen yet: the template's own material is the classic look.
+  if (SkinStore::SelectedId().empty()) return false;
+  std::shared_ptr<SnakeSkin> skin = SkinStore::Selected();
+  if (!skin) return false;
+  if (const auto& mat = skin->MaterialFor(skinPart)) r.SetSharedMaterial(mat);
+  skinThinColor = skin->thinColor;
+  hasSkinThinColor = true;
+  return true;
+}
+
+void S_Fragment::PutOnWornSkin() {
+  engine::SkinnedMeshRenderer* r = meshRenderer.Get();
+  if (!r || !m_mat || !WearSkin(*r)) return;
+  const Color emission = m_mat->GetColor(kEmissionColor);  // a running flash goes on
+  m_mat = r->material();
+  m_mat->EnableKeyword("_EMISSION");
+  m_mat->SetColor(kEmissionColor, emission);
+  defaultColor = m_mat->GetColor(kBaseColor);
 }
 
 void S_Fragment::SetupJoint(float spring, float damper) {
@@ -91,7 +114,8 @@ void S_Fragment::Update() {
   if (!controller) return;
   Color target = defaultColor;
   if (!controller->isLarge) {
-    if (SnakeBuilder* builder = SnakeBuilder::get.Get()) target = builder->smallColor;
+    if (hasSkinThinColor) target = skinThinColor;
+    else if (SnakeBuilder* builder = SnakeBuilder::get.Get()) target = builder->smallColor;
   }
   Color current = m_mat->GetColor(kBaseColor);
   m_mat->SetColor(kBaseColor, Color::Lerp(current, target, engine::Time::deltaTime() * 5));
@@ -106,4 +130,5 @@ SERPENT_REGISTER(S_Fragment) {
   type.Field("meshRenderer", &S_Fragment::meshRenderer);
   type.Field("hingedJoint", &S_Fragment::hingedJoint);
   type.Field("body", &S_Fragment::body);
+  type.Field("skinPart", &S_Fragment::skinPart);
 }

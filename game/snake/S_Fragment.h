@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
+#include "game/snake/SnakeSkin.h"
 
 namespace engine {
 class HingeJoint;
@@ -41,9 +42,15 @@ class S_Fragment : public engine::Behaviour {
   std::shared_ptr<engine::Material> m_mat;
   engine::RoutineHandle damageRoutine;  // the running emission flash
   bool enteredFinish = false;
+  // Which of the worn skin's materials this segment takes (set in the segment templates).
+  SnakeSkin::ESkinPart skinPart = SnakeSkin::ESkinPart::Body;
+  // The worn skin's thin colour, taken with the material; unset: the builder's smallColor.
+  bool hasSkinThinColor = false;
+  engine::Color skinThinColor;
 
   // The segment's own mesh copy, made on first access; the first access also takes the
-  // material instance and captures defaultColor.
+  // material instance (of the worn skin's material for this part, if a skin is chosen) and
+  // captures defaultColor.
   std::shared_ptr<engine::Mesh> Mesh();
   // Joint limits ±10°, spring (strength N·m/rad, damper N·m·s/rad), axis local up, linear drag,
   // continuous collision detection, unbreakable. Nothing without a hinge joint.
@@ -52,8 +59,15 @@ class S_Fragment : public engine::Behaviour {
   void AnimateDamage(engine::Color c);
   engine::Routine IEDamage(engine::Color c);
   void SetDirty(bool dirty);
+  // The worn skin changed (in the shop): a fresh instance of its material for this part, and
+  // defaultColor captured again. A segment that has not taken its material yet does so later.
+  void PutOnWornSkin();
 
  protected:
   void Update() override;
   void FixedUpdate() override;
+
+ private:
+  // Gives the renderer the worn skin's material; false when no skin has been chosen.
+  bool WearSkin(engine::SkinnedMeshRenderer& r);
 };

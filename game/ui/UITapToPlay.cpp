@@ -6,6 +6,7 @@
 #include "game/core/EventsController.h"
 #include "game/core/PlayerData.h"
 #include "game/ui/UINumberFormat.h"
+#include "game/ui/UIShopPanel.h"
 
 engine::Ref<UITapToPlay> UITapToPlay::get;
 
@@ -34,11 +35,19 @@ void UITapToPlay::UpdateCoinsSmooth(float value) {
   })->SetTarget(this);
 }
 
+void UITapToPlay::OpenShop() {
+  // The shop panel is off until first opened, so it is reached through the data, not its get.
+  UIShopPanel* shop = shopPanel ? shopPanel.Get() : UIShopPanel::get.Get();
+  if (shop) shop->Open();
+}
+
 SERPENT_REGISTER(UITapToPlay) {
   type.Field("coinsCount", &UITapToPlay::coinsCount);
   type.Field("levelText", &UITapToPlay::levelText);
   type.Field("skillPanel", &UITapToPlay::skillPanel);
+  type.Field("shopPanel", &UITapToPlay::shopPanel);
   type.Method("PreUpdatePanel", &UITapToPlay::PreUpdatePanel);
   type.Method("UpdateCoinsCountText", &UITapToPlay::UpdateCoinsCountText);
   type.Method("UpdatePanel", &UITapToPlay::UpdatePanel);
+  type.Method("OpenShop", &UITapToPlay::OpenShop);
 }

@@ -296,6 +296,8 @@ int main(int argc, char** argv) {
   Plate(dir / "plate_multiplier.png", 520, 230, 64);
   Plate(dir / "bar.png", 760, 56, 28);
   Plate(dir / "row.png", 720, 190, 48);
+  Plate(dir / "card_shop.png", 470, 340, 40, 10);
+  Plate(dir / "pill_shop.png", 260, 112, 56);
   // Icons and decorations.
   Coin(dir / "coin.png", 128);
   Burst(dir / "burst.png", 640, 14);

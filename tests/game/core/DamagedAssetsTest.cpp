@@ -64,7 +64,7 @@ TEST_F(DamagedAssetsTest, TheGameComesUpAndGoesWithoutTheDamagedFiles) {
     return t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
   };
   for (const char* path : {"WinPanel/Tween/Card/CoinsRow/Icon", "TapToPlay/Tween/CoinsPill/CoinIcon",
-                           "GamePanel/Tween/CoinsPill/Icon"}) {
+                           "GamePanel/Tween/CoinsPill/Icon", "ShopPanel/Tween/CoinsPill/CoinIcon"}) {
     SCOPED_TRACE(path);
     ASSERT_NE(imageAt(path), nullptr);
     EXPECT_FALSE(imageAt(path)->sprite);
@@ -75,10 +75,11 @@ TEST_F(DamagedAssetsTest, TheGameComesUpAndGoesWithoutTheDamagedFiles) {
   EXPECT_TRUE(LoggedError(": cannot load 'ui/sprites/coin.png': ui/sprites/coin.png: /: not an image this game can read"));
   EXPECT_TRUE(LoggedError("going on without it"));
 
-  // Each damaged place (three images use the sprite) is reported once, however often its file is built.
+  // Each damaged place (four images of the canvas and one of the shop entry template use the
+  // sprite) is reported once, however often its file is built.
   int coinLines = 0;
   for (const auto& l : logLines) coinLines += l.text.find("cannot load 'ui/sprites/coin.png'") != std::string::npos;
-  EXPECT_EQ(coinLines, 3);
+  EXPECT_EQ(coinLines, 5);
   EXPECT_FALSE(LoggedError("coin.png: /: ui/sprites/coin.png: /:")) << "the second names the file once too";
 }
 

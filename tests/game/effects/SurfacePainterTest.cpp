@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ProjectSettings.h"
@@ -38,6 +39,9 @@ class SurfacePainterTest : public testsupport::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    // The stamp sizes are random draws: each test starts from the same sequence, whatever ran
+    // before it in this program.
+    engine::Random::ResetState();
     const char* assets = std::getenv("SERPENT_ASSETS");
     engine::ProjectSettings::Load(assets ? assets : "assets").ApplyToCore();  // the "GPUPAINT" layer
     window = testsupport::OffscreenWindow(64, 64);

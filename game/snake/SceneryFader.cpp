@@ -1,4 +1,4 @@
-#include "game/level/SceneryFader.h"
+#include "game/snake/SceneryFader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +65,8 @@ void SceneryFader::Collect() {
 }
 
 void SceneryFader::Restore(Prop& p) {
-  if (p.alpha < 1)
-    if (engine::MeshRenderer* r = p.renderer.Get()) r->SetSharedMaterial(p.own);
+  engine::MeshRenderer* r = p.renderer.Get();
+  if (r && p.ghost && r->sharedMaterial() == p.ghost) r->SetSharedMaterial(p.own);
   p.alpha = 1;
 }
 
@@ -87,7 +87,7 @@ void SceneryFader::LateUpdate() {
     if (p.alpha == goal) continue;
     if (p.alpha == 1) {
       // Starting to fade: the prop's material may have changed since it was collected.
-      p.own = r->sharedMaterial();
+      if (r->sharedMaterial() != p.ghost) p.own = r->sharedMaterial();
       if (!p.ghost) {
         p.ghost = p.own ? p.own->Clone() : std::make_shared<engine::Material>();
         p.ghost->SetShader(engine::Shader::Find("LitFade"));

@@ -72,7 +72,7 @@ void Autopilot::Look(LevelPrefab* level) {
     return before + s.distanceInCurve;
   };
   for (Obstacle* o : engine::FindObjectsOfType<Obstacle>())
-    if (o->obstacleType == Obstacle::EObstacleType::Wall) seen_.walls.push_back(along(o->gameObject()));
+    seen_.barriers.push_back(along(o->gameObject()));
   for (DeathObstacle* o : engine::FindObjectsOfType<DeathObstacle>()) seen_.saws.push_back(along(o->gameObject()));
 }
 
@@ -104,14 +104,28 @@ void Autopilot::OnInput() {
     if (holding_) Release();
     return;
   }
-  // The location's walls and saws, once its main spline is built and play has begun.
+  // The location's barriers and saws, once its main spline is built and play has begun.
   LevelPrefab* level = LevelPrefab::get.Get();
   if (level && seenLevel_.Get() != level) Look(level);
   SnakeController* snake = SnakeController::get.Get();
   float d = snake ? snake->curDistanceInCurv : 0;
   bool want = NarrowAhead() || Within(seen_.saws, d - sawAfter, d + sawBefore);
-  // A wall ahead wins: the snake must strike it fat.
-  if (Within(seen_.walls, d - 0.5f, d + wallBefore)) want = false;
+  // A barrier ahead wins: the snake must strike it fat.
+  if (Within(seen_.barriers, d - 0.5f, d + wallBefore)) want = false;
+  // Stuck: the running distance waits for a head that no longer reaches its aim point, held back
+  // by a piece of body caught on the road's edge. The other size shifts the body: try it a while.
+  const double t = engine::Time::timeAsDouble();
+  if (t < recoverUntil_) {
+    want = recoverThin_;
+  } else {
+    stuck_.Observe(t, snake ? snake->GetInstanceID() : 0, 0, d);
+    if (stuck_.stalled()) {
+      recoverThin_ = !holding_;
+      recoverUntil_ = t + recoverSeconds;
+      stuck_ = ProgressWatch(stuckSeconds);  // counted afresh once the try is over
+      want = recoverThin_;
+    }
+  }
   if (want && !holding_) {
     // The touch area lies under every screen: the middle of the window is on it.
     auto* rs = engine::RenderSystem::Current();

@@ -1,11 +1,14 @@
 // Plays the game through the same input path as a person: it taps the tap-to-play control,
 // holds the touch area to thin the snake where the track ahead is narrow or a saw stands beside
-// it, lets go before walls (a fat snake smashes them) even when a thin stretch has only just
-// ended, and taps the next-level or restart control when a result screen offers it.
+// it, lets go before walls and bridges (a fat snake smashes them; a thin one slips under a
+// bridge's deck, and its body, swelling under it, wedges there) even when a thin stretch has only
+// just ended, tries the other size when the snake is stuck, and taps the next-level or restart
+// control when a result screen offers it.
 #pragma once
 
 #include <vector>
 
+#include "app/ProgressWatch.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Math.h"
@@ -28,13 +31,17 @@ class Autopilot : public engine::FrameHook {
   float narrowBehind = 1.5f;
   // Metres along the track around a saw over which the snake is kept thin: before it, after it.
   float sawBefore = 3.0f, sawAfter = 1.0f;
-  // Metres before a wall from which the snake is kept fat, whatever else the track asks for.
+  // Metres before a wall or bridge from which the snake is kept fat, whatever else the track asks for.
   float wallBefore = 2.0f;
+  // Seconds of game time in play without the running distance moving on after which the pilot
+  // tries the other size, and for how long.
+  float stuckSeconds = 3.0f, recoverSeconds = 1.5f;
 
  private:
-  // What the pilot has seen of the location: where along the main spline its walls and saws lie.
+  // What the pilot has seen of the location: where along the main spline its barriers (walls and
+  // bridges) and saws lie.
   struct Sighting {
-    std::vector<float> walls, saws;  // m along the main spline
+    std::vector<float> barriers, saws;  // m along the main spline
   };
 
   bool NarrowAhead() const;
@@ -44,6 +51,9 @@ class Autopilot : public engine::FrameHook {
   void Press(engine::Vector2 at);
   void Release();
 
+  ProgressWatch stuck_{stuckSeconds};
+  double recoverUntil_ = 0;  // game time; until then the pilot keeps the size it is trying
+  bool recoverThin_ = false;
   Sighting seen_;
   engine::Ref<LevelPrefab> seenLevel_;
   bool holding_ = false;

@@ -1,32 +1,38 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
+#include "app/PrintableText.h"
+
 namespace {
-long ParseLong(const std::string& opt, const std::string& v, long min) {
-  size_t used = 0;
+// Bounds of the numeric options. Beyond them a value would not fit where the game keeps it, or
+// would make a run that cannot end: a frame too short for the clock, a window no GL can hold.
+constexpr long kMaxFrames = std::numeric_limits<long>::max();
+constexpr long kMaxInt = std::numeric_limits<int>::max();
+constexpr long kMaxFps = 1000;
+constexpr long kMinWindow = 64, kMaxWindow = 16384;
+
+[[noreturn]] void Refuse(const std::string& opt, const std::string& expected, const std::string& v) {
+  throw std::invalid_argument(opt + " expects " + expected + ", got '" + PrintableText::Of(v) + "'");
+}
+
+// The whole text must be the number: no sign but '-', no spaces, nothing after it.
+long ParseWhole(const std::string& opt, const std::string& v, long min, long max) {
   long n = 0;
-  try {
-    n = std::stol(v, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used != v.size() || v.empty() || n < min)
-    throw std::invalid_argument(opt + " expects a whole number of at least " + std::to_string(min) + ", got '" + v + "'");
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < min || n > max)
+    Refuse(opt, "a whole number from " + std::to_string(min) + " to " + std::to_string(max), v);
   return n;
 }
 
 double ParseSeconds(const std::string& opt, const std::string& v) {
-  size_t used = 0;
   double d = 0;
-  try {
-    d = std::stod(v, &used);
-  } catch (...) {
-    used = 0;
-  }
-  if (used != v.size() || v.empty() || !std::isfinite(d) || d < 0)
-    throw std::invalid_argument(opt + " expects a number of seconds, got '" + v + "'");
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d) || d < 0)
+    Refuse(opt, "a number of seconds, 0 or more", v);
   return d;
 }
 }  // namespace
@@ -40,12 +46,12 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--headless") o.headless = true;
-    else if (a == "--frames") o.frames = ParseLong(a, value(a), 0);
+    else if (a == "--frames") o.frames = ParseWhole(a, value(a), 0, kMaxFrames);
     else if (a == "--seconds") o.seconds = ParseSeconds(a, value(a));
-    else if (a == "--fps") o.fps = static_cast<int>(ParseLong(a, value(a), 1));
-    else if (a == "--level") o.level = static_cast<int>(ParseLong(a, value(a), 1));
+    else if (a == "--fps") o.fps = static_cast<int>(ParseWhole(a, value(a), 1, kMaxFps));
+    else if (a == "--level") o.level = static_cast<int>(ParseWhole(a, value(a), 1, kMaxInt));
     else if (a == "--autoplay") o.autoplay = true;
-    else if (a == "--play-levels") o.playLevels = static_cast<int>(ParseLong(a, value(a), 1));
+    else if (a == "--play-levels") o.playLevels = static_cast<int>(ParseWhole(a, value(a), 1, kMaxInt));
     else if (a == "--save-dir") o.saveDir = value(a);
     else if (a == "--assets") o.assetsDir = value(a);
     else if (a == "--input") o.inputFile = value(a);
@@ -53,26 +59,28 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--set") {
       std::string kv = value(a);
       auto eq = kv.find('=');
-      if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set expects KEY=VALUE, got '" + kv + "'");
+      if (eq == std::string::npos || eq == 0) Refuse(a, "KEY=VALUE", kv);
       o.sets.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
     } else if (a == "--window") {
       std::string v = value(a);
       auto x = v.find('x');
-      if (x == std::string::npos) throw std::invalid_argument("--window expects WxH, got '" + v + "'");
-      o.windowWidth = static_cast<int>(ParseLong(a, v.substr(0, x), 64));
-      o.windowHeight = static_cast<int>(ParseLong(a, v.substr(x + 1), 64));
+      if (x == std::string::npos) Refuse(a, "WxH", v);
+      o.windowWidth = static_cast<int>(ParseWhole(a + " width", v.substr(0, x), kMinWindow, kMaxWindow));
+      o.windowHeight = static_cast<int>(ParseWhole(a + " height", v.substr(x + 1), kMinWindow, kMaxWindow));
     } else if (a == "--screenshot") {
       std::string v = value(a);
       auto at = v.rfind('@');
-      if (at == std::string::npos || at == 0) throw std::invalid_argument("--screenshot expects FILE@SECONDS, got '" + v + "'");
-      o.screenshots.push_back({v.substr(0, at), ParseSeconds(a, v.substr(at + 1))});
+      if (at == std::string::npos || at == 0) Refuse(a, "FILE@SECONDS", v);
+      o.screenshots.push_back({v.substr(0, at), ParseSeconds(a + " time", v.substr(at + 1))});
     } else if (a == "--no-audio") o.noAudio = true;
     else if (a == "--audio-out") o.audioOut = value(a);
     else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
-    else throw std::invalid_argument("unknown option '" + a + "' (see --help)");
+    else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
+  // With no sound device there is no mix to write.
+  if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");
   return o;
 }
 
@@ -107,6 +115,8 @@ Options:
   --check-assets        load every asset, print every error, and exit
   --help                this text
 
-Exit status: 0 on a finished run, 2 on bad usage, 3 on asset errors.
+Exit status: 0 on a finished run; 1 when the run failed: an output file could not be written, a
+screenshot was not taken, or (headless, with --play-levels) a level made no progress for a minute
+of simulated time; 2 on bad usage; 3 on asset errors.
 )";
 }

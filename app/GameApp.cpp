@@ -1,14 +1,19 @@
 #include "app/GameApp.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "app/Autopilot.h"
 #include "app/InputTimeline.h"
+#include "app/PrintableText.h"
+#include "app/ProgressWatch.h"
 #include "app/RunReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -31,6 +36,8 @@
 #include "game/core/EGameState.h"
 #include "game/core/PlayerData.h"
 #include "game/level/LocationController.h"
+#include "game/snake/SnakeController.h"
+#include "game/track/Spline.h"
 
 namespace fs = std::filesystem;
 
@@ -97,14 +104,64 @@ bool ApplySet(engine::SettingsStore& store, const std::string& key, const std::s
   return store.SetString(key, value);
 }
 
+// Why a file cannot be written at `path`, or "" when it can. Checked before the run, so a long run
+// does not end with its output lost. A probe file made here is removed again.
+std::string OutputProblem(const std::string& path) {
+  std::error_code ec;
+  fs::path p(path);
+  if (fs::is_directory(p, ec)) return "'" + path + "' is a folder, not a file";
+  fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::exists(folder, ec)) return "the folder '" + folder.string() + "' does not exist";
+  if (!fs::is_directory(folder, ec)) return "'" + folder.string() + "' is not a folder";
+  const bool existed = fs::exists(p, ec);
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) return "'" + path + "' cannot be written (" + std::strerror(errno) + ")";
+  std::fclose(f);
+  if (!existed) fs::remove(p, ec);
+  return "";
+}
+
+// Seconds of simulated time without progress after which a level counts as stuck: far longer
+// than any wait in the game (result screens, the finish run, a knock-back).
+constexpr double kStallSeconds = 60;
+
+std::string StallMessage(const ProgressWatch& watch, SnakeController* snake) {
+  std::ostringstream s;
+  s << "Level " << LocationController::locationIndex + 1;
+  if (LocationController* lc = LocationController::get.Get()) s << " " << lc->levelName;
+  s << ": no progress for " << watch.quietSeconds() << " s of simulated time (state "
+    << EGameStateName(CoreController::gameState);
+  if (snake) {
+    s << ", snake at " << snake->curDistanceInCurv << " m";
+    if (LocationController* lc = LocationController::get.Get(); lc && lc->mainLevelSpline)
+      s << " of " << lc->mainLevelSpline->Length << " m";
+  }
+  s << "); stopping";
+  return s.str();
+}
+
 }  // namespace
+
+int GameApp::CheckOutputs() const {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option, file
+  if (!options_.reportFile.empty()) outputs.push_back({"--report", options_.reportFile});
+  if (!options_.audioOut.empty()) outputs.push_back({"--audio-out", options_.audioOut});
+  for (const auto& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file});
+  int problems = 0;
+  for (const auto& [option, file] : outputs)
+    if (std::string why = OutputProblem(file); !why.empty()) {
+      std::cerr << "serpent: " << option << " " << PrintableText::Of(file) << ": " << PrintableText::Of(why) << "\n";
+      ++problems;
+    }
+  return problems;
+}
 
 int GameApp::CheckAssets() {
   fs::path assets = FindAssets(options_.assetsDir);
   int errors = 0;
   try {
     engine::ProjectSettings::Load(assets).ApplyToCore();
-  } catch (const engine::DataError& e) {
+  } catch (const std::exception& e) {  // a data error, or the file system failing under it
     std::cerr << e.what() << "\n";
     ++errors;
   }
@@ -112,7 +169,12 @@ int GameApp::CheckAssets() {
   engine::AssetDatabase db(assets);
   engine::AssetDatabase::SetCurrent(&db);
   engine::Log::SetQuiet(true);  // each error is printed once, below
-  std::vector<std::string> list = db.CheckAll();
+  std::vector<std::string> list;
+  try {
+    list = db.CheckAll();  // every file's failure is in the list; this is for the folder walk itself
+  } catch (const std::exception& e) {
+    list.push_back(assets.string() + ": the check stopped: " + e.what());
+  }
   engine::Log::SetQuiet(false);
   for (auto& e : list) std::cerr << e << "\n";
   errors += static_cast<int>(list.size());
@@ -127,6 +189,7 @@ int GameApp::CheckAssets() {
 
 int GameApp::Run() {
   if (options_.checkAssets) return CheckAssets();
+  if (CheckOutputs() > 0) return 1;
   auto wallStart = std::chrono::steady_clock::now();
   // A run plays the same whether it is the process's first or not (tests run several).
   engine::Random::ResetState();
@@ -142,7 +205,7 @@ int GameApp::Run() {
     try {
       timeline = std::make_unique<InputTimeline>(InputTimeline::Load(options_.inputFile));
     } catch (const std::exception& e) {
-      std::cerr << "serpent: " << e.what() << "\n";
+      std::cerr << "serpent: " << e.what() << "\n";  // InputTimeline makes its messages printable
       return 2;
     }
   }
@@ -246,6 +309,18 @@ int GameApp::Run() {
   std::vector<AppOptions::Screenshot> shots = options_.screenshots;
   long frames = 0;
   size_t printedLevels = 0;
+  // A failure of the run is said at once and kept for the report; the run then ends non-zero.
+  int failures = 0;
+  auto fail = [&](const std::string& why) {
+    std::cerr << "serpent: " << why << "\n";
+    report.AddError(why);
+    ++failures;
+  };
+  // On the virtual clock nobody is waiting at the screen: a level that stops moving is stuck.
+  std::unique_ptr<ProgressWatch> watch;
+  if (headless && options_.playLevels) watch = std::make_unique<ProgressWatch>(kStallSeconds);
+  size_t seenEvents = 0;
+  long sceneLoads = 0;
   double last = engine::Window::Now();
   while (true) {
     if (limited) {
@@ -274,9 +349,20 @@ int GameApp::Run() {
       int k = *options_.playLevels;
       if (pilot) pilot->tapResultScreens = static_cast<int>(played.size()) < k;
       if (static_cast<int>(played.size()) >= k && report.results().LastLevelSettled()) break;
-      // A level that never ends (nobody playing) must not run for ever.
+      // A level that never ends (nobody playing, or a snake stuck) must not run for ever.
+      if (watch) {
+        SnakeController* snake = SnakeController::get.Get();
+        for (; seenEvents < report.events().size(); ++seenEvents)
+          if (report.events()[seenEvents].name == "OnNewSceneLoaded") ++sceneLoads;
+        watch->Observe(runtime.time().realTime, sceneLoads,
+                       static_cast<int>(CoreController::gameState), snake ? snake->curDistanceInCurv : 0.0);
+        if (watch->stalled()) {
+          fail(StallMessage(*watch, snake));
+          break;
+        }
+      }
       if (runtime.time().realTime > 3600.0 * k) {
-        std::cerr << "serpent: no result after an hour of simulated play per level; stopping\n";
+        fail("no result after an hour of simulated play per level; stopping");
         break;
       }
     }
@@ -289,7 +375,7 @@ int GameApp::Run() {
     }
     for (auto it = shots.begin(); it != shots.end();) {
       if (runtime.time().gameTime + 1e-9 >= it->seconds) {
-        if (!render.SaveScreenshot(it->file)) std::cerr << "serpent: could not write " << it->file << "\n";
+        if (!render.SaveScreenshot(it->file)) fail("--screenshot: could not write " + PrintableText::Of(it->file));
         it = shots.erase(it);
       } else {
         ++it;
@@ -303,6 +389,12 @@ int GameApp::Run() {
     }
   }
 
+  for (const auto& shot : shots) {
+    std::ostringstream why;
+    why << "--screenshot " << PrintableText::Of(shot.file) << "@" << shot.seconds << ": the run ended at "
+        << runtime.time().gameTime << " s of game time, before the screenshot was due";
+    fail(why.str());
+  }
   if (headless)
     for (; printedLevels < report.results().entries().size(); ++printedLevels)
       std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
@@ -312,7 +404,7 @@ int GameApp::Run() {
               << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
               << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
   }
-  int status = 0;
+  int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
   runtime.RemoveHook(pilot.get());

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/PrintableText.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCode.h"
 
 namespace {
 [[noreturn]] void Bad(const std::string& file, int line, const std::string& why) {
-  throw std::runtime_error(file + ":" + std::to_string(line) + ": " + why);
+  // The file's own bytes may be anything: they are shown escaped.
+  throw std::runtime_error(PrintableText::Of(file) + ":" + std::to_string(line) + ": " + PrintableText::Of(why));
 }
 
 bool ReadNumber(std::istringstream& in, double& out) {
@@ -97,10 +100,15 @@ InputTimeline InputTimeline::Parse(const std::string& text, const std::string& f
 }
 
 InputTimeline InputTimeline::Load(const std::string& path) {
+  const std::string shown = PrintableText::Of(path);
+  std::error_code ec;
+  // A folder opens as a stream on some systems and reads as empty: that would be a run with no input.
+  if (std::filesystem::is_directory(path, ec)) throw std::runtime_error(shown + ": a folder, not an input file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot open the input file");
+  if (!in) throw std::runtime_error(shown + ": cannot open the input file");
   std::stringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) throw std::runtime_error(shown + ": cannot read the input file");
   return Parse(ss.str(), path);
 }
 

@@ -27,6 +27,9 @@ class RunReport {
   };
   const std::vector<EventRecord>& events() const { return events_; }
   const std::vector<std::string>& errors() const { return errors_; }
+  // A failure of the run itself (a file not written, a stalled level): kept with the game's
+  // error lines even when the game has turned its log off.
+  void AddError(std::string text) { errors_.push_back(std::move(text)); }
   // One per location loaded, in load order: taken once its layout is built (main spline, food).
   struct LevelRecord {
     int controllerId;  // the LocationController that loaded it

@@ -155,6 +155,13 @@ std::shared_ptr<Asset> AssetDatabase::LoadOrThrow(const std::string& assetPathIn
     // Only the outermost failing load reports; nested ones travel inside its message.
     if (loading_.empty()) Log::Error(e.what());
     throw;
+  } catch (const std::exception& e) {
+    // A loader or the file system failing in some other way is still this file's error.
+    DataError error(assetPath, "", e.what());
+    loading_.pop_back();
+    failed_.insert_or_assign(assetPath, error);
+    if (loading_.empty()) Log::Error(error.what());
+    throw error;
   }
 }
 
@@ -317,15 +324,27 @@ void AssetDatabase::AttachToSceneManager() {
 std::vector<std::string> AssetDatabase::CheckAll() {
   std::vector<std::string> paths;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator(); ++it) {
-    if (!it->is_regular_file()) continue;
-    std::string rel = it->path().lexically_relative(root_).generic_string();  // a link by its own name
-    std::string ext = it->path().extension().string();
-    if (rel == "project.json") continue;  // read by ProjectSettings
-    if (ext == ".json" || FileLoaders().count(ext)) paths.push_back(rel);
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<std::string> errors;
+  // A file the walk cannot look at (a symlink loop, a folder it may not enter) is that file's
+  // error; the walk goes on.
+  auto rel = [&](const fs::path& p) { return p.lexically_relative(root_).generic_string(); };
+  fs::recursive_directory_iterator it(root_, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code fileEc;
+    const bool regular = it->is_regular_file(fileEc);
+    const std::string ext = it->path().extension().string();
+    const bool asset = ext == ".json" || FileLoaders().count(ext);
+    if (fileEc) {
+      if (asset) errors.push_back(rel(it->path()) + ": cannot read the file (" + fileEc.message() + ")");
+      continue;
+    }
+    if (!regular) continue;
+    std::string r = rel(it->path());
+    if (r == "project.json") continue;  // read by ProjectSettings
+    if (asset) paths.push_back(r);
+  }
+  if (ec) errors.push_back(root_.string() + ": cannot list every file (" + ec.message() + ")");
+  std::sort(paths.begin(), paths.end());
   for (auto& p : paths)
     if (!Load(p)) errors.push_back(ErrorFor(p));
   return errors;

@@ -133,6 +133,7 @@ BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
 
 BulletWorld::~BulletWorld() {
   for (auto& j : joints_) DropConstraint(j.get());
+  for (auto& j : characterJoints_) DropCharacterJoint(j.get());
   for (auto& c : colliders_)
     if (c->object) world_->removeCollisionObject(c->object.get());
   for (auto& b : bodies_)
@@ -195,6 +196,7 @@ void BulletWorld::MarkBodyColliders(BodyRecord* r) {
 }
 
 void BulletWorld::RemoveBody(BodyRecord* r) {
+  DropCharacterJointsOf(r);
   for (auto& j : joints_) {
     if (j->a != r && j->b != r) continue;
     DropConstraint(j.get());
@@ -287,6 +289,7 @@ void BulletWorld::SyncStructure() {
     if (!stale && r->b) stale = r->comB != r->b->com || r->scaleB != r->b->body->transform()->lossyScale();
     if (stale && !r->broken) BuildJoint(r);
   }
+  SyncCharacterJoints();
   for (auto& c : colliders_) c->shape.DropRetired();
   syncing_ = false;
 }
@@ -930,23 +933,44 @@ void BulletWorld::WriteBack() {
 }
 
 void BulletWorld::Interpolate(float alpha, float dt) {
+  // Parents first, as in WriteBack: showing an interpolated parent carries its children's
+  // transforms along, which is no move by code, so which bodies code moved since the step is
+  // read before any body is shown. A carried body that is not interpolated itself is put back
+  // on its own pose, or the next step would take the carried pose for a teleport.
+  auto shown = [](const BodyRecord& r) {
+    return !r.kinematic && r.body->interpolation_ != RigidbodyInterpolation::None && r.rb->isActive();
+  };
+  if (std::none_of(bodies_.begin(), bodies_.end(), [&](auto& p) { return p->rb && shown(*p); })) return;
+  interpolation_.clear();
+  bool nested = false;
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();
-    RigidbodyInterpolation mode = r->body->interpolation_;
-    if (!r->rb || r->kinematic || mode == RigidbodyInterpolation::None || !r->rb->isActive()) continue;
+    if (!r->rb) continue;
+    r->depth = Depth(TransformOf(*r));
+    nested |= r->depth > 0;
+    interpolation_.push_back({r, TransformOf(*r).version() == r->seenVersion});
+  }
+  if (nested)
+    std::stable_sort(interpolation_.begin(), interpolation_.end(),
+                     [](const auto& x, const auto& y) { return x.first->depth < y.first->depth; });
+  for (auto [r, clean] : interpolation_) {
+    if (!clean) continue;  // moved by code since the step: leave it
     Transform& t = TransformOf(*r);
-    if (t.version() != r->seenVersion) continue;  // moved by code since the step: leave it
-    Vector3 pos;
-    Quaternion rot;
-    if (mode == RigidbodyInterpolation::Interpolate) {
+    const RigidbodyInterpolation mode = r->body->interpolation_;
+    const bool show = shown(*r);
+    Vector3 pos = r->curPos;
+    Quaternion rot = r->curRot;
+    if (show && mode == RigidbodyInterpolation::Interpolate) {
       pos = glm::mix(r->prevPos, r->curPos, alpha);
       rot = glm::slerp(r->prevRot, r->curRot, alpha);
-    } else {
+    } else if (show) {
       float ahead = alpha * dt;
       pos = r->curPos + FromBt(r->rb->getLinearVelocity()) * ahead;
       Vector3 w = FromBt(r->rb->getAngularVelocity());
       float speed = glm::length(w);
       rot = speed > 1e-6f ? glm::normalize(glm::angleAxis(speed * ahead, w / speed) * r->curRot) : r->curRot;
+    } else if (r->kinematic || t.version() == r->seenVersion) {
+      continue;  // not shown between steps, and not carried
     }
     t.SetPositionAndRotation(pos, rot);
     r->seenVersion = t.version();

@@ -101,6 +101,18 @@ struct JointRecord {
   btJointFeedback feedback;
 };
 
+// A ragdoll joint's constraint (BulletCharacterJoints.cpp).
+class CharacterJoint;
+struct CharacterJointRecord {
+  CharacterJoint* joint = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  BodyRecord* a = nullptr;
+  BodyRecord* b = nullptr;
+  uint64_t builtVersion = 0;
+  Vector3 comA{0, 0, 0}, comB{0, 0, 0};
+  bool warned = false;
+};
+
 class BulletWorld {
  public:
   explicit BulletWorld(Runtime& runtime);
@@ -116,6 +128,10 @@ class BulletWorld {
   JointRecord* AddJoint(HingeJoint* j);
   void RemoveJoint(JointRecord* r);
   void JointChanged(JointRecord* r);
+  // Ragdoll joints, kept apart from the hinges (BulletCharacterJoints.cpp).
+  CharacterJointRecord* AddCharacterJoint(CharacterJoint* j);
+  void RemoveCharacterJoint(CharacterJointRecord* r);
+  void CharacterJointChanged(CharacterJointRecord* r);
 
   // The body's Bullet object with everything built; null if it cannot be built.
   btRigidBody* Live(BodyRecord* r);
@@ -172,6 +188,10 @@ class BulletWorld {
   void UpdateEntryLayers(BodyRecord* r);
   void BuildJoint(JointRecord* r);
   void DropConstraint(JointRecord* r);
+  void SyncCharacterJoints();
+  void BuildCharacterJoint(CharacterJointRecord* r);
+  void DropCharacterJoint(CharacterJointRecord* r);
+  void DropCharacterJointsOf(BodyRecord* r);
   void RefreshFilter(btCollisionObject* o);
   void RefreshFilterOf(const Collider* c);
   void WriteBack();
@@ -191,12 +211,14 @@ class BulletWorld {
   std::vector<std::unique_ptr<ColliderRecord>> colliders_;
   std::vector<std::unique_ptr<BodyRecord>> bodies_;
   std::vector<std::unique_ptr<JointRecord>> joints_;
+  std::vector<std::unique_ptr<CharacterJointRecord>> characterJoints_;
   std::vector<ColliderRecord*> byId_;  // index = record id; null once removed
   uint32_t nextBodyId_ = 1;
   bool structureDirty_ = true;
   bool aabbsDirty_ = true;
   bool syncing_ = false;
   std::vector<BodyRecord*> order_;
+  std::vector<std::pair<BodyRecord*, bool>> interpolation_;  // body, not moved by code since the step
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first

@@ -235,6 +235,9 @@ constexpr float kFinishCentring = 3.0f;
 // lifts a thin segment just over it to 1.3 times the cap, and one step of braking must take any
 // speed the cap leaves below the cap itself.
 constexpr float kFinishBrakePerStep = 0.7f;
+// Game seconds after which the run stops waiting for segments that have not crossed: one that slid
+// off the road near the end and hangs there would otherwise hold the win screen back for good.
+constexpr float kFinishGiveUpSeconds = 8.0f;
 
 // Metres behind the last node, along the finish's forward axis, of the rearmost segment.
 float RearmostBehind(const SnakeBuilder& builder, const Vector3& lastNodePos, const Vector3& forward) {
@@ -290,13 +293,17 @@ engine::Routine SnakeController::IEFinishLogic() {
       maxVelocity = std::max(maxVelocity, behind / (kFinishRunSeconds * SpeedBySizeMultiply()));
     }
   }
-  while (true) {
+  for (float runTime = 0;; runTime += engine::Time::fixedDeltaTime()) {
     ::SnakeBuilder* builder = SnakeBuilder.Get();
     if (!builder) co_return;
-    bool anyLeft = false;
+    int left = 0;
     for (auto& f : builder->snakeFragments)
-      if (f && !f->enteredFinish) anyLeft = true;
-    if (!anyLeft) break;
+      if (f && !f->enteredFinish) ++left;
+    if (left == 0) break;
+    if (runTime >= kFinishGiveUpSeconds) {
+      engine::Log::Warning("Finish: " + std::to_string(left) + " segments never crossed; the run ends without them");
+      break;
+    }
     if (UIPlayRect::get) UIPlayRect::get->pressed = true;
     for (auto& ref : builder->snakeFragments) {
       S_Fragment* f = ref.Get();

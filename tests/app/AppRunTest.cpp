@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/InputTimeline.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/DataValue.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/support/EngineFixture.h"
@@ -129,6 +130,32 @@ TEST_F(AppRunTest, CheckAssetsPassesOnWhatShipsAndFailsOnABrokenFolder) {
   o.checkAssets = true;
   o.assetsDir = bad.string();
   EXPECT_EQ(GameApp(o).Run(), 3);
+}
+
+TEST_F(AppRunTest, CheckAssetsReportsEveryFileWhateverWentWrongWithIt) {
+  // A loader failing with something other than a data error, a file the walk cannot look at
+  // (a symlink loop), and plain bad data: each is reported with its file, and the check goes on.
+  engine::AssetDatabase::RegisterExtension(".failingloader", [](const std::filesystem::path&, const std::string&)
+                                                                 -> std::shared_ptr<engine::Asset> {
+    throw std::runtime_error("the decoder gave up");
+  });
+  auto bad = dir.path() / "assets";
+  std::filesystem::create_directories(bad / "sub");
+  std::ofstream(bad / "project.json") << R"({"firstScene": "Game"})";
+  std::ofstream(bad / "a.failingloader") << "x";
+  std::filesystem::create_symlink("loop.json", bad / "sub" / "loop.json");
+  std::ofstream(bad / "z.asset.json") << R"({"type": "Nope"})";
+  AppOptions o;
+  o.checkAssets = true;
+  o.assetsDir = bad.string();
+  ::testing::internal::CaptureStderr();
+  const int status = GameApp(o).Run();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(err.find("a.failingloader: /: the decoder gave up"), std::string::npos) << err;
+  EXPECT_NE(err.find("sub/loop.json: cannot read the file"), std::string::npos) << err;
+  EXPECT_NE(err.find("z.asset.json: /type: unknown asset type"), std::string::npos) << err;
+  EXPECT_NE(err.find("3 asset errors"), std::string::npos) << err;
 }
 
 }  // namespace

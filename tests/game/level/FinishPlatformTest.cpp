@@ -13,6 +13,7 @@
 #include "app/Autopilot.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "game/core/CoreController.h"
@@ -59,7 +60,8 @@ class FinishPlatformTest : public testsupport::GameFixture {
   // Plays location `level` (1-based) with the autopilot up to its win screen. With `growTo` the
   // snake is given a segment every 0.2 s of play until it will have that many once it has eaten
   // the food still lying ahead.
-  Finish Play(int level, int growTo = 0) {
+  // With `pinTail` the tail is held where it is at the win, as a segment hanging off the road is.
+  Finish Play(int level, int growTo = 0, bool pinTail = false) {
     runtime().Module<engine::RenderSystem>().SetHeadlessSize(540, 960);  // the game's portrait screen
     PlayerData::setCurSceneIndex(level - 1);
     LocationController::locationIndex = level - 1;
@@ -87,6 +89,7 @@ class FinishPlatformTest : public testsupport::GameFixture {
         if (!SnakeController::get || SnakeController::get->isDead) break;
         wonAt = now;
         out.won = true;
+        if (pinTail) builder->snakeFragments.back()->body->SetKinematic(true);
         out.levelMaxSegments = GameController::get ? GameController::get->levelMaxSegments : 0;
       }
       engine::SceneObject* platform = LocationController::get->createdFinishObj.Get();
@@ -171,6 +174,15 @@ TEST_F(FinishPlatformTest, TheLongestSnakeCrossesEntirelyOnThePlatform) {
   ASSERT_EQ(f.segments, kLongestSnake);
   ExpectOnThePlatform(f);
   EXPECT_LE(f.seconds, kLongestFinish);
+}
+
+TEST_F(FinishPlatformTest, ASegmentThatNeverCrossesDoesNotHoldTheWinScreenBack) {
+  Finish f = Play(1, 0, true);
+  ASSERT_TRUE(f.won);
+  ASSERT_TRUE(f.winShown) << "the win screen never came";
+  // The held tail anchors the chain, so most of the body never crosses either.
+  EXPECT_LT(static_cast<int>(f.crossings.size()), f.segments);
+  EXPECT_LE(f.seconds, 10.0);
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "game/world/RagdollCharacter.h"
+
+#include <limits>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/data/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "game/world/HitPoint.h"
+#include "game/world/JointsManager.h"
+
+void RagdollCharacter::Start() {
+  standingHeight_ = transform()->position().y;
+  for (const auto& p : m_points)
+    if (p) p->m_hitableOwner = this;
+}
+
+bool RagdollCharacter::IsDead() { return jointsManager && jointsManager->isRagdoll(); }
+
+void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) {
+  JointsManager* joints = jointsManager.Get();
+  if (!joints || joints->isRagdoll()) return;
+  joints->JointsSetState(JointsManager::ERagdollState::Ragdolled);
+  joints->ApplyVelocity(velocity * hitVelocityScale);
+  if (wakeUpDelay > 0) {
+    StopRoutine(wakeUp_);
+    wakeUp_ = StartRoutine(IEWakeUp(wakeUpDelay));
+  }
+}
+
+engine::Routine RagdollCharacter::IEWakeUp(float delay) {
+  co_await engine::WaitSeconds(delay);
+  if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
+}
+
+void RagdollCharacter::FixedUpdate() {
+  JointsManager* joints = jointsManager.Get();
+  if (!joints || !joints->isRagdoll() || joints->RBJoints.empty() || !joints->RBJoints.front()) return;
+  if (joints->RBJoints.front()->position().y < standingHeight_ - fallDepth) engine::Destroy(gameObject());
+}
+
+HitPoint* RagdollCharacter::NearestPoint(const engine::Vector3& point) const {
+  HitPoint* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (const auto& p : m_points) {
+    HitPoint* zone = p.Get();
+    if (!zone || !zone->isActiveAndEnabled()) continue;
+    float d = glm::length(zone->transform()->position() - point);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = zone;
+    }
+  }
+  return best;
+}
+
+void RagdollCharacter::OnTriggerEnter(engine::Collider* other) {
+  engine::RigidBody* body = other ? other->attachedRigidbody() : nullptr;
+  if (!body || IsDead()) return;
+  // Its own limbs and anything of the same character never count as a strike.
+  if (body->transform()->IsChildOf(transform())) return;
+  engine::Vector3 velocity = body->velocity();
+  if (glm::length(velocity) < minHitSpeed) return;
+  HitPoint* zone = NearestPoint(other->transform()->position());
+  if (!zone) {
+    Hit(nullptr, velocity);
+    return;
+  }
+  zone->PreHit();
+  zone->OnHit(velocity);
+}
+
+SERPENT_REGISTER(RagdollCharacter) {
+  type.Base("Pawn");
+  type.Field("jointsManager", &RagdollCharacter::jointsManager);
+  type.Field("m_points", &RagdollCharacter::m_points);
+  type.Field("minHitSpeed", &RagdollCharacter::minHitSpeed);
+  type.Field("hitVelocityScale", &RagdollCharacter::hitVelocityScale);
+  type.Field("wakeUpDelay", &RagdollCharacter::wakeUpDelay);
+  type.Field("fallDepth", &RagdollCharacter::fallDepth);
+}

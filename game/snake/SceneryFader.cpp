@@ -61,7 +61,7 @@ void SceneryFader::Collect() {
   engine::Transform* group = root ? root->transform().Find(sceneryName) : nullptr;
   if (!group) return;
   for (engine::MeshRenderer* r : group->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
-    props_.push_back(Prop{r, r->sharedMaterial(), nullptr, 1});
+    props_.push_back(Prop{r, r->sharedMaterial(), nullptr, nullptr, 1});
 }
 
 void SceneryFader::Restore(Prop& p) {
@@ -78,20 +78,23 @@ void SceneryFader::LateUpdate() {
   const Vector3 eye = transform()->position();
   const Vector3 head = snake->transform()->position();
   // Real time: the fade is for the eye, whatever the game's time scale.
-  const float step = fadeSeconds > 0 ? (1 - fadedAlpha) * engine::Time::unscaledDeltaTime() / fadeSeconds : 1;
+  const float faded = engine::math::Clamp01(fadedAlpha);
+  const float step = fadeSeconds > 0 ? (1 - faded) * engine::Time::unscaledDeltaTime() / fadeSeconds : 1;
   for (Prop& p : props_) {
     engine::MeshRenderer* r = p.renderer.Get();
     if (!r) continue;
     const bool inTheWay = r->isActiveAndEnabled() && SegmentNearBox(eye, head, r->bounds(), clearance);
-    const float goal = inTheWay ? fadedAlpha : 1;
+    const float goal = inTheWay ? faded : 1;
     if (p.alpha == goal) continue;
     if (p.alpha == 1) {
       // Starting to fade: the prop's material may have changed since it was collected.
       if (r->sharedMaterial() != p.ghost) p.own = r->sharedMaterial();
-      if (!p.ghost) {
-        p.ghost = p.own ? p.own->Clone() : std::make_shared<engine::Material>();
+      if (!p.own) continue;  // drawn with the error material: nothing of its own to fade
+      if (!p.ghost || p.ghostOf != p.own) {
+        p.ghost = p.own->Clone();
         p.ghost->SetShader(engine::Shader::Find("LitFade"));
         p.ghost->SetRenderQueue(-1);  // the see-through queue of its shader, drawn after the opaque world
+        p.ghostOf = p.own;
       }
     }
     p.alpha = goal < p.alpha ? std::max(goal, p.alpha - step) : std::min(goal, p.alpha + step);
@@ -99,7 +102,7 @@ void SceneryFader::LateUpdate() {
       Restore(p);
       continue;
     }
-    engine::Color c = p.own ? p.own->GetColor(kBaseColor) : engine::Color(1, 1, 1, 1);
+    engine::Color c = p.own->GetColor(kBaseColor);
     c.a *= p.alpha;
     p.ghost->SetColor(kBaseColor, c);
     if (r->sharedMaterial() != p.ghost) r->SetSharedMaterial(p.ghost);

@@ -49,7 +49,8 @@ class SceneryFader : public engine::Behaviour {
   struct Prop {
     engine::Ref<engine::MeshRenderer> renderer;
     std::shared_ptr<engine::Material> own;    // its material while opaque
-    std::shared_ptr<engine::Material> ghost;  // see-through copy, made on its first fade
+    std::shared_ptr<engine::Material> ghost;    // see-through copy, made on its first fade
+    std::shared_ptr<engine::Material> ghostOf;  // the material the copy was made from
     float alpha = 1;
   };
   void Collect();

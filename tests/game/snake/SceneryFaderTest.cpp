@@ -123,6 +123,18 @@ TEST_F(SceneryFaderTest, APropInTheWayFadesAndComesBackOnceClear) {
   engine::Time::SetTimeScale(1);
   EXPECT_EQ(inTheWay->sharedMaterial(), own) << "back on its own material once clear";
   EXPECT_EQ(fader->fadedCount(), 0);
+
+  // Given another material meanwhile, it fades as that one (colour, glow) and comes back to it.
+  auto red = Colored(engine::Color(0.9f, 0.1f, 0.1f, 1));
+  red->EnableKeyword("_EMISSION");
+  inTheWay->SetSharedMaterial(red);
+  inTheWay->transform()->SetPosition({0, 2, -2.6f});
+  StepSeconds(fader->fadeSeconds + 0.05f);
+  EXPECT_EQ(inTheWay->DrawMaterial()->GetColor("_BaseColor"), engine::Color(0.9f, 0.1f, 0.1f, fader->fadedAlpha));
+  EXPECT_TRUE(inTheWay->DrawMaterial()->IsKeywordEnabled("_EMISSION"));
+  inTheWay->transform()->SetPosition({-12, 2, 0});
+  StepSeconds(fader->fadeSeconds + 0.05f);
+  EXPECT_EQ(inTheWay->sharedMaterial(), red);
 }
 
 TEST_F(SceneryFaderTest, TheHeadShowsThroughATowerInFrontOfItOnScreen) {

@@ -134,15 +134,30 @@ void CameraController::FollowTarget() {
     rotatedSideOffset = q * rotatedSideOffset;
     startRotation = q * startRotation;
     t->SetRotation(engine::math::Slerp(t->rotation(), startRotation, dt * 2));
+    targetPosition += rotatedSideOffset + SafeNormalize(rotatedSideOffset) * cameraAddDistance;
   } else {
-    t->SetRotation(startRotation);  // fixed for the whole level
+    const Quaternion swing = engine::math::AngleAxis(SwingIntoBend(u, dt), Vector3(0, 1, 0));
+    t->SetRotation(swing * startRotation);  // without a swing: fixed for the whole level
+    targetPosition += swing * (rotatedSideOffset + SafeNormalize(rotatedSideOffset) * cameraAddDistance);
   }
 
-  targetPosition += rotatedSideOffset + SafeNormalize(rotatedSideOffset) * cameraAddDistance;
   Vector3 p = SlerpVector(t->position(), targetPosition, dt * 1.4f * speedMultiply);
   p = engine::math::MoveTowards(p, targetPosition, dt * 0.5f * speedMultiply);
   t->SetPosition(p);
   lastDir = u;
+}
+
+float CameraController::SwingIntoBend(const Vector3& trackDirection, float dt) {
+  const Vector3 look = startRotation * Vector3(0, 0, 1);
+  if (turnWithTrack <= 0 || glm::length(Vector3(trackDirection.x, 0, trackDirection.z)) < 1e-3f ||
+      glm::length(Vector3(look.x, 0, look.z)) < 1e-3f)
+    return turnAngle;
+  // Signed degrees from the camera's heading to the track's, the short way round.
+  float bend = (std::atan2(trackDirection.x, trackDirection.z) - std::atan2(look.x, look.z)) * engine::math::kRad2Deg;
+  bend = std::remainder(bend, 360.0f);
+  const float wanted = std::clamp(bend * turnWithTrack, -maxTurnAngle, maxTurnAngle);
+  turnAngle += (wanted - turnAngle) * engine::math::Clamp01(dt * 2);  // eased like the creo view
+  return turnAngle;
 }
 
 void CameraController::SetFollowTarget(engine::SceneObject* _target) {
@@ -190,5 +205,7 @@ SERPENT_REGISTER(CameraController) {
   type.Field("autoSideOffset", &CameraController::autoSideOffset);
   type.Field("creoView", &CameraController::creoView);
   type.Field("maxCamDist", &CameraController::maxCamDist);
+  type.Field("turnWithTrack", &CameraController::turnWithTrack);
+  type.Field("maxTurnAngle", &CameraController::maxTurnAngle);
   type.Method("ToggleCreoView", &CameraController::ToggleCreoView);
 }

@@ -35,9 +35,17 @@ class CameraController : public engine::Behaviour {
   float maxCamDist = 0;  // m
   engine::Vector3 lastDir{0, 0, 0};
   CurveSample targetSample;
+  // Out of the creo view the camera may still swing a little into the bends: it turns about the
+  // vertical by this share of the track's heading against the camera's own at the start, at most
+  // maxTurnAngle degrees either way, eased in. 0 keeps the rotation fixed for the whole level.
+  float turnWithTrack = 0;
+  float maxTurnAngle = 25;  // degrees
+  float turnAngle = 0;      // degrees about the world's up, the swing in use
 
   void CalculateCameraDistanceBySnakeData();
   void FollowTarget();
+  // The swing about the vertical (degrees) for the track's direction there, eased over dt.
+  float SwingIntoBend(const engine::Vector3& trackDirection, float dt);
   void SetFollowTarget(engine::SceneObject* _target);
   void SetFollowCamera(engine::Camera* targetCamera);
   void OnGameOver(EventsController::EGameOverReason overReason);

@@ -56,17 +56,25 @@ TEST_F(CameraControllerTest, DistanceGrowsWithTheSnakeUpToMaxCamDist) {
   }
 }
 
-class CameraFollowTest : public CameraControllerTest, public testing::WithParamInterface<bool> {};
+// How the camera's rotation behaves during play: fixed, turning with the track (the creo view),
+// or swinging a share of the bends' turn, bounded.
+enum class View { Fixed, Creo, Swing };
+
+class CameraFollowTest : public CameraControllerTest, public testing::WithParamInterface<View> {};
 
 TEST_P(CameraFollowTest, FollowsTheHeadWithARotationFixedOrTurningWithTheTrack) {
-  const bool creoView = GetParam();
+  const View view = GetParam();
   BuildCurvyTrack();
   SnakeController* snake = SpawnSnake();
   CameraController* cam = MakeCamera({0, 9, -9}, {40, 0, 0});
   cam->target = snake->gameObject();
   cam->autoSideOffset = true;
   cam->maxCamDist = 4;
-  cam->creoView = creoView;
+  cam->creoView = view == View::Creo;
+  if (view == View::Swing) {
+    cam->turnWithTrack = 0.5f;
+    cam->maxTurnAngle = 15;
+  }
   StepSeconds(1);
   const Vector3 offset = cam->sideOffset;
   EXPECT_NEAR(glm::distance(offset, Vector3(0, 9, -9) - Vector3(0, 0.3f, 0)), 0, 0.2f) << "measured before the first frame";
@@ -76,28 +84,45 @@ TEST_P(CameraFollowTest, FollowsTheHeadWithARotationFixedOrTurningWithTheTrack) 
   StepFrame();
   StepFrame();
   EXPECT_LT(engine::math::Angle(cam->transform()->rotation(), start), 0.01f) << "the first steps turn nothing";
-  float turned = 0, worstLag = 0, swung = 0;
+  float turned = 0, worstLag = 0, swung = 0, firstSwing = 0, worstTilt = 0;
   while (CoreController::gameState == EGameState::Game) {
     StepFrame();
     turned = std::max(turned, engine::math::Angle(cam->transform()->rotation(), start));
     swung = std::max(swung, glm::distance(cam->rotatedSideOffset, offset));
-    Vector3 wanted = snake->transform()->position() + cam->rotatedSideOffset +
-                     glm::normalize(cam->rotatedSideOffset) * cam->cameraAddDistance;
+    if (firstSwing == 0 && std::abs(cam->turnAngle) > 1) firstSwing = cam->turnAngle;
+    // Swinging turns about the vertical only: the camera looks down as steeply as it did.
+    const Vector3 look = cam->transform()->forward();
+    if (view != View::Creo) worstTilt = std::max(worstTilt, std::abs(std::asin(-look.y) * engine::math::kRad2Deg - 40));
+    const Quaternion swing = engine::math::AngleAxis(cam->turnAngle, Vector3(0, 1, 0));
+    Vector3 wanted = snake->transform()->position() +
+                     swing * (cam->rotatedSideOffset + glm::normalize(cam->rotatedSideOffset) * cam->cameraAddDistance);
     worstLag = std::max(worstLag, glm::distance(cam->transform()->position(), wanted));
   }
   EXPECT_FLOAT_EQ(cam->cameraAddDistance, 3.6f);
   EXPECT_LT(worstLag, 4.0f) << "the camera keeps up";
-  if (creoView) {
-    EXPECT_GT(turned, 20.0f) << "turned with the bends";
-    EXPECT_GT(swung, 5.0f) << "the offset turned with the bends";
-  } else {
-    EXPECT_EQ(turned, 0.0f);
-    EXPECT_EQ(cam->rotatedSideOffset, offset);
+  EXPECT_LT(worstTilt, 0.01f);
+  switch (view) {
+    case View::Creo:
+      EXPECT_GT(turned, 20.0f) << "turned with the bends";
+      EXPECT_GT(swung, 5.0f) << "the offset turned with the bends";
+      break;
+    case View::Fixed:
+      EXPECT_EQ(turned, 0.0f);
+      EXPECT_EQ(cam->rotatedSideOffset, offset);
+      break;
+    case View::Swing:
+      EXPECT_GT(turned, 8.0f) << "swung into the bends";
+      EXPECT_LT(turned, 15.01f) << "no further than maxTurnAngle";
+      EXPECT_GT(firstSwing, 0.0f) << "the first bend turns right, and so does the camera";
+      EXPECT_EQ(cam->rotatedSideOffset, offset) << "the offset itself is left as measured";
+      break;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, CameraFollowTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "creo" : "fixed"; });
+INSTANTIATE_TEST_SUITE_P(Views, CameraFollowTest, testing::Values(View::Fixed, View::Creo, View::Swing),
+                         [](const testing::TestParamInfo<View>& i) {
+                           return i.param == View::Fixed ? "fixed" : i.param == View::Creo ? "creo" : "swing";
+                         });
 
 TEST_F(CameraControllerTest, ZeroOffsetChasesTheHeadItself) {
   BuildCurvyTrack();

@@ -11,37 +11,19 @@
 #include <filesystem>
 
 #include "engine/render/Camera.h"
-#include "engine/render/GLBackend.h"
-#include "engine/render/Light.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/Window.h"
 #include "game/snake/CameraController.h"
 #include "tests/game/snake/SnakeFixture.h"
+#include "tests/game/snake/SnakeShot.h"
 
 namespace snaketest {
 namespace {
 
-engine::Window* SharedWindow() { return testsupport::OffscreenWindow(540, 960); }
-
-// Greenish: the snake's fat colour (0.3, 0.78, 0.25) under any light, and nothing of the grey road.
-bool IsSkin(const engine::Color& c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; }
-
 class SnakeLookTest : public SnakeFixture {};
 
 TEST_F(SnakeLookTest, FatSnakeOnACurveIsOneContinuousBody) {
-  engine::Window* window = SharedWindow();
-  ASSERT_TRUE(window) << "no offscreen window";
-  auto gl = std::make_unique<engine::GLBackend>(*window);
-  ASSERT_TRUE(gl->ok()) << "no OpenGL";
-  engine::RenderSystem::Current()->SetBackend(std::move(gl));
-  engine::RenderSettings::Reset();
-
-  SceneObject* sun = runtime().CreateObject("Sun");
-  sun->transform().SetRotation(engine::math::Euler({50, -30, 0}));
-  auto* light = sun->AddComponent<engine::Light>();
-  light->shadows = engine::LightShadows::Soft;
+  ASSERT_TRUE(DrawWithGL(runtime()));
 
   Spline* track = BuildCurvyTrack();
   SnakeController* snake = SpawnSnake(Vector3(0, 0.3f, 0), R"({"startSegmentsCount": 5})");

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -31,7 +32,20 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
 
 engine::Routine RagdollCharacter::IEWakeUp(float delay) {
   co_await engine::WaitSeconds(delay);
+  // One still flying or tumbling gets up once it has landed, so it does not pop up in mid-air;
+  // one that never settles (rolling down a slope) gets up after another delay all the same.
+  float waited = 0;
+  while (waited < delay && RagdollSpeed() > kSettledSpeed) {
+    co_await engine::NextPhysicsStep();
+    waited += engine::Time::fixedDeltaTime();
+  }
   if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
+}
+
+float RagdollCharacter::RagdollSpeed() const {
+  JointsManager* joints = jointsManager.Get();
+  if (!joints || joints->RBJoints.empty() || !joints->RBJoints.front()) return 0;
+  return glm::length(joints->RBJoints.front()->velocity());
 }
 
 void RagdollCharacter::FixedUpdate() {

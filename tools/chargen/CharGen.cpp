@@ -387,7 +387,7 @@ json Template(const std::string& name, const std::string& mesh, const std::strin
         {"targetBody", Ref(".")}, {"targetCollider", Ref(".")}, {"m_animator", Ref(".")},
         {"useCustomLayerMask", true}, {"layer", 13}},
        {{"type", "RagdollCharacter"}, {"jointsManager", Ref(".")}, {"m_points", zones}, {"minHitSpeed", 2},
-        {"hitVelocityScale", 0.8}}});
+        {"hitVelocityScale", 0.8}, {"wakeUpDelay", 2}}});
   json body = {{"name", "Body"},
                {"components", json::array({{{"type", "SkinnedMeshRenderer"}, {"sharedMesh", mesh},
                                             {"material", "characters/materials/Character.asset.json"},

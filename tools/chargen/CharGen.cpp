@@ -1,9 +1,11 @@
 // serpent_chargen: the low-poly characters that stand by the track, written into assets/:
 //   characters/meshes/Humanoid.gltf (+ .bin)   one skinned mesh per colour variant, 11 bones
 //   characters/meshes/Humanoid<Variant>.asset.json
-//   characters/clips/*.asset.json               Idle, Wave, Cheer, Fall, WakeUp
+//   characters/clips/*.asset.json               Idle, Wave, Cheer, Fall, WakeUp, Walk
 //   characters/CharacterAnimator.asset.json     and CheeringAnimator.asset.json
 //   characters/Character<Variant>.template.json the character: animator, ragdoll, hit zones
+//   characters/WalkingCharacter<Variant>.template.json  the character walking its way points
+//   world/CharacterCrossing.template.json       a character pacing across the road
 //   world/meshes/Cart*, world/materials/CartPaint, world/Cart.template.json
 //                                               a cart of cheering passengers that a fat snake smashes
 // Our space: +x right, +y up, the character faces +z, feet at y = 0. glTF's x points the other
@@ -273,6 +275,17 @@ std::vector<std::pair<std::string, json>> Clips() {
                                {UpperArmL, {{0, 0, 0, 0}, {0.5f, -60, 0, -70}}, {}},
                                {UpperArmR, {{0, 0, 0, 0}, {0.5f, -60, 0, 70}}, {}},
                                {Head, {{0, 0, 0, 0}, {0.5f, -20, 0, 0}}, {}}})});
+  // A stroll: thighs swing ±25 degrees about x (negative forward), each knee bends as its leg
+  // swings through, the arms swing against the legs and the hips bob twice a stride.
+  out.push_back({"Walk", Clip("Walk", 1.0f, true,
+                              {{Hips, {}, {{0, 0, 0, 0}, {0.25f, 0, 0.025f, 0}, {0.5f, 0, 0, 0}, {0.75f, 0, 0.025f, 0}, {1, 0, 0, 0}}},
+                               {UpperLegL, {{0, -25, 0, 0}, {0.5f, 25, 0, 0}, {1, -25, 0, 0}}, {}},
+                               {UpperLegR, {{0, 25, 0, 0}, {0.5f, -25, 0, 0}, {1, 25, 0, 0}}, {}},
+                               {LowerLegL, {{0, 5, 0, 0}, {0.5f, 5, 0, 0}, {0.75f, 40, 0, 0}, {1, 5, 0, 0}}, {}},
+                               {LowerLegR, {{0, 5, 0, 0}, {0.25f, 40, 0, 0}, {0.5f, 5, 0, 0}, {1, 5, 0, 0}}, {}},
+                               {UpperArmL, {{0, 20, 0, -4}, {0.5f, -20, 0, -4}, {1, 20, 0, -4}}, {}},
+                               {UpperArmR, {{0, -20, 0, 4}, {0.5f, 20, 0, 4}, {1, -20, 0, 4}}, {}},
+                               {Spine, {{0, 3, 0, 0}}, {}}})});
   // Getting up from a crouch: thighs forward, shins back, the body bent over them, then up.
   out.push_back({"WakeUp", Clip("WakeUp", 1.5f, false,
                                 {{Hips, {}, {{0, 0, -0.42f, 0}, {0.5f, 0, -0.38f, 0}, {1.5f, 0, 0, 0}}},
@@ -290,7 +303,7 @@ std::vector<std::pair<std::string, json>> Clips() {
 json Controller(const char* defaultState) {
   auto clip = [](const char* n) { return std::string("characters/clips/") + n + ".asset.json"; };
   json states = json::array();
-  for (const char* s : {"Idle", "Wave", "Cheer", "Fall", "WakeUp"}) states.push_back({{"name", s}, {"clip", clip(s)}});
+  for (const char* s : {"Idle", "Wave", "Cheer", "Fall", "WakeUp", "Walk"}) states.push_back({{"name", s}, {"clip", clip(s)}});
   return {{"type", "AnimatorController"},
           {"defaultState", defaultState},
           {"triggers", json::array({"Wave", "Cheer", "Fall"})},
@@ -379,7 +392,7 @@ json BoneObject(int b) {
   return o;
 }
 
-json Template(const std::string& name, const std::string& mesh, const std::string& controller) {
+json Template(const std::string& name, const std::string& mesh, const std::string& controller, bool walks = false) {
   json joints = json::array(), bodies = json::array(), colliders = json::array(), bones = json::array(), zones = json::array();
   for (int b = 0; b < kBones; ++b) {
     joints.push_back(Ref(BonePath(b)));
@@ -397,6 +410,7 @@ json Template(const std::string& name, const std::string& mesh, const std::strin
         {"useCustomLayerMask", true}, {"layer", 13}},
        {{"type", "RagdollCharacter"}, {"jointsManager", Ref(".")}, {"m_points", zones}, {"minHitSpeed", 2},
         {"hitVelocityScale", 0.8}, {"wakeUpDelay", 2}}});
+  if (walks) components.push_back({{"type", "WayPointWalker"}, {"jointsManager", Ref(".")}, {"speed", 1.4}, {"loop", true}});
   json body = {{"name", "Body"},
                {"components", json::array({{{"type", "SkinnedMeshRenderer"}, {"sharedMesh", mesh},
                                             {"material", "characters/materials/Character.asset.json"},
@@ -493,6 +507,19 @@ json CartTemplate() {
           {"children", children}};
 }
 
+// A character pacing across the road between two way points just off either edge (the road is
+// 3.6 m wide, its curbs 0.25 m more); its route is the crossing, so crossings share no marks.
+json CrossingTemplate() {
+  auto point = [](const char* name, float x) {
+    return json{{"name", name}, {"transform", {{"position", J({x, 0, 0})}}}, {"components", json::array({{{"type", "WayPoint"}}})}};
+  };
+  return {{"name", "CharacterCrossing"},
+          {"children", json::array({point("Way point L", -2.6f), point("Way point R", 2.6f),
+                                    {{"template", "characters/WalkingCharacterGreen.template.json"},
+                                     {"name", "Walker"},
+                                     {"transform", {{"position", J({-2.6f, 0, 0})}, {"rotation", J({0, 90, 0})}}}}})}};
+}
+
 void Write(const std::filesystem::path& path, const json& doc) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -527,6 +554,8 @@ int main(int argc, char** argv) {
       std::string mesh = std::string("characters/meshes/Humanoid") + p.name + ".asset.json";
       Write(dir / (std::string("Character") + p.name + ".template.json"),
             Template(std::string("Character") + p.name, mesh, "characters/CharacterAnimator.asset.json"));
+      Write(dir / (std::string("WalkingCharacter") + p.name + ".template.json"),
+            Template(std::string("WalkingCharacter") + p.name, mesh, "characters/CharacterAnimator.asset.json", true));
       Write(dir / (std::string("CheeringCharacter") + p.name + ".template.json"),
             Template(std::string("CheeringCharacter") + p.name, mesh, "characters/CheeringAnimator.asset.json"));
     }
@@ -538,6 +567,7 @@ int main(int argc, char** argv) {
     Write(world / "meshes/CartBoard.asset.json", Mesh("CartBoard", "box", {{"size", J({3.7f, 0.5f, 0.1f})}}));
     Write(world / "materials/CartPaint.asset.json", {{"type", "Material"}, {"shader", "Lit"}, {"colors", {{"_BaseColor", "#D8572A"}}}});
     Write(world / "Cart.template.json", CartTemplate());
+    Write(world / "CharacterCrossing.template.json", CrossingTemplate());
     std::cout << "characters and the cart written to " << assets << "\n";
   } catch (const std::exception& e) {
     std::cerr << "serpent_chargen: " << e.what() << "\n";

@@ -14,6 +14,7 @@
 #include "engine/physics/RigidBody.h"
 #include "game/level/PassengersGenerator.h"
 #include "game/world/Destructionobject.h"
+#include "game/world/JointsManager.h"
 #include "game/world/RagdollCharacter.h"
 
 using engine::Vector3;
@@ -88,6 +89,7 @@ void PassengerVehicle::Smash(const Vector3& strike) {
     const float out = glm::dot(passenger->transform()->position() - centre, side) < 0 ? -1.0f : 1.0f;
     Vector3 v = along + Vector3(0, ejectSpeed, 0) + side * (out * spreadSpeed * engine::Random::Range(0.5f, 1.5f));
     passenger->Hit(this, v / std::max(passenger->hitVelocityScale, 0.01f));
+    Tumble(passenger, glm::length(Vector3(along.x, 0, along.z)) > 0.1f ? Vector3(along.x, 0, along.z) : side * out);
   }
   aboard_.clear();
   for (const auto& ref : looseParts) {
@@ -106,6 +108,17 @@ void PassengerVehicle::Smash(const Vector3& strike) {
   }
 }
 
+void PassengerVehicle::Tumble(RagdollCharacter* passenger, const Vector3& towards) const {
+  JointsManager* joints = passenger->jointsManager.Get();
+  if (!joints || !joints->isRagdoll() || joints->RBJoints.empty() || !joints->RBJoints.front()) return;
+  // The body above the hips goes faster than the legs below them: it topples head first
+  // instead of flying off standing.
+  const Vector3 dir = glm::normalize(towards);
+  const float hips = joints->RBJoints.front()->position().y;
+  for (const auto& part : joints->RBJoints)
+    if (part) part->AddForce(dir * (tumbleSpeed * (part->position().y - hips)), engine::ForceMode::VelocityChange);
+}
+
 SERPENT_REGISTER(PassengerVehicle) {
   type.Field("passengersGenerator", &PassengerVehicle::passengersGenerator);
   type.Field("destructionobject", &PassengerVehicle::destructionobject);
@@ -114,6 +127,7 @@ SERPENT_REGISTER(PassengerVehicle) {
   type.Field("strikeShare", &PassengerVehicle::strikeShare);
   type.Field("ejectSpeed", &PassengerVehicle::ejectSpeed);
   type.Field("spreadSpeed", &PassengerVehicle::spreadSpeed);
+  type.Field("tumbleSpeed", &PassengerVehicle::tumbleSpeed);
   type.Field("looseParts", &PassengerVehicle::looseParts);
   type.Field("loosePartsMass", &PassengerVehicle::loosePartsMass);
   type.Field("loosePartsLifetime", &PassengerVehicle::loosePartsLifetime);

@@ -34,7 +34,8 @@ class PassengerVehicle : public engine::Behaviour {
   int passengersCount = 6;
   float strikeShare = 0.6f;  // of the striker's velocity the passengers are thrown along
   float ejectSpeed = 5;      // upwards
-  float spreadSpeed = 1.5f;  // outwards, away from the vehicle's centre line
+  float spreadSpeed = 0.8f;  // outwards, away from the vehicle's centre line: they land on the road
+  float tumbleSpeed = 4;     // per metre above the hips, towards where it is thrown: a topple
   std::vector<engine::Ref<engine::SceneObject>> looseParts;
   float loosePartsMass = 8;      // kg
   float loosePartsLifetime = 4;  // s after the smash
@@ -55,6 +56,7 @@ class PassengerVehicle : public engine::Behaviour {
  private:
   // The bed has started to break (its break routine runs, or it is finished).
   bool BedBroken() const;
+  void Tumble(RagdollCharacter* passenger, const engine::Vector3& towards) const;
 
   std::vector<engine::Ref<RagdollCharacter>> aboard_;
   engine::Vector3 lastStrike_{0, 0, 0};

@@ -1,7 +1,9 @@
 #include "game/world/RagdollCharacter.h"
 
+#include <cstdio>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -22,6 +24,9 @@ bool RagdollCharacter::IsDead() { return jointsManager && jointsManager->isRagdo
 void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) {
   JointsManager* joints = jointsManager.Get();
   if (!joints || joints->isRagdoll()) return;
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%.1f", glm::length(velocity));
+  engine::Log::Info(name() + " knocked down at " + speed + " m/s");
   joints->JointsSetState(JointsManager::ERagdollState::Ragdolled);
   joints->ApplyVelocity(velocity * hitVelocityScale);
   if (wakeUpDelay > 0) {

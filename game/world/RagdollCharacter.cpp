@@ -37,13 +37,14 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
 
 engine::Routine RagdollCharacter::IEWakeUp(float delay) {
   co_await engine::WaitSeconds(delay);
-  // One still flying or tumbling gets up once it has landed, so it does not pop up in mid-air;
-  // one that never settles (rolling down a slope) gets up after another delay all the same.
+  // One still flying or tumbling gets up once it has landed, so it does not pop up in mid-air.
+  // One still on the move after another delay is falling off the world: it stays down.
   float waited = 0;
   while (waited < delay && RagdollSpeed() > kSettledSpeed) {
     co_await engine::NextPhysicsStep();
     waited += engine::Time::fixedDeltaTime();
   }
+  if (RagdollSpeed() > kSettledSpeed) co_return;
   if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
 }
 

@@ -3,7 +3,8 @@
 // on the head, counts the hit) and the zone passes the hit here: the character falls as a
 // ragdoll and flies on with part of the striker's velocity. A fallen character is dead to
 // further hits; with `wakeUpDelay` above zero it stands up again after that many seconds, once
-// it has landed, on open ground or on the track below it (where there is none it stays down). One
+// it has landed, on open ground or on the track below it (where there is none it stays down, and
+// one still falling after twice the delay has left the world and does not try). One
 // that has fallen off the world (`fallDepth` below where it stood) is destroyed, so it does not
 // tumble on through space for the rest of the level.
 #pragma once

@@ -507,17 +507,18 @@ json CartTemplate() {
           {"children", children}};
 }
 
-// A character pacing across the road between two way points just off either edge (the road is
-// 3.6 m wide, its curbs 0.25 m more); its route is the crossing, so crossings share no marks.
+// A character pacing across the road between two way points inside its curbs (the wide road is
+// 3.6 m across), so its feet stay on the road; its route is the crossing, so crossings share no
+// marks.
 json CrossingTemplate() {
   auto point = [](const char* name, float x) {
     return json{{"name", name}, {"transform", {{"position", J({x, 0, 0})}}}, {"components", json::array({{{"type", "WayPoint"}}})}};
   };
   return {{"name", "CharacterCrossing"},
-          {"children", json::array({point("Way point L", -2.6f), point("Way point R", 2.6f),
+          {"children", json::array({point("Way point L", -1.5f), point("Way point R", 1.5f),
                                     {{"template", "characters/WalkingCharacterGreen.template.json"},
                                      {"name", "Walker"},
-                                     {"transform", {{"position", J({-2.6f, 0, 0})}, {"rotation", J({0, 90, 0})}}}}})}};
+                                     {"transform", {{"position", J({-1.5f, 0, 0})}, {"rotation", J({0, 90, 0})}}}}})}};
 }
 
 void Write(const std::filesystem::path& path, const json& doc) {

@@ -168,23 +168,28 @@ void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
 class Landing : public CharacterFixture, public ::testing::WithParamInterface<LandingCase> {};
 
 // Struck, the shipped character falls on whatever is below and, two seconds later, once it has
-// landed, stands up again where it lies: on open ground and on the road, not on water.
+// landed, stands up again where it lies: on open ground and on the road, not on water; one
+// falling off the world stays down without trying.
 TEST_P(Landing, AStruckCharacterStandsUpAgainOnTheGroundItLandsOn) {
   const LandingCase& c = GetParam();
-  Floor()->SetLayer(engine::Layers::NameToLayer(c.floorLayer));
+  const bool floor = c.floorLayer[0] != 0;
+  if (floor) Floor()->SetLayer(engine::Layers::NameToLayer(c.floorLayer));
   JointsManager* j = Character(Vector3(0, 0, 0));
   auto* character = j->GetComponent<RagdollCharacter>();
   EXPECT_EQ(character->wakeUpDelay, 2) << "the shipped characters get up after two seconds";
+  character->fallDepth = 1000;  // off the world, it falls on for the whole test
   StepFrames(2);
   Zone(j, "TorsoZone")->OnHit(Vector3(0, 0, 3));
   EXPECT_TRUE(j->isRagdoll());
   StepSeconds(1.9f);
   EXPECT_TRUE(j->isRagdoll());
-  EXPECT_LT(Part(j, "Spine")->position().y, 0.6f) << "it lies on the floor";
+  if (floor) {
+    EXPECT_LT(Part(j, "Spine")->position().y, 0.6f) << "it lies on the floor";
+  }
   const Vector3 lying = Part(j, "Hips")->position();
   StepSeconds(2.2f);
   EXPECT_EQ(j->isRagdoll(), !c.standsUp);
-  EXPECT_EQ(Logged("On Wake Up failed"), !c.standsUp);
+  EXPECT_EQ(Logged("On Wake Up failed"), !c.standsUp && floor) << "one falling off the world does not try";
   if (c.standsUp) {
     EXPECT_NEAR(j->transform()->position().y, 0, 0.01f) << "on the floor's top";
     EXPECT_NEAR(j->transform()->position().z, lying.z, 0.05f) << "where it lay";
@@ -194,7 +199,7 @@ TEST_P(Landing, AStruckCharacterStandsUpAgainOnTheGroundItLandsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Floors, Landing,
                          ::testing::Values(LandingCase{"OnOpenGround", "Default", true}, LandingCase{"OnTheTrack", "Track", true},
-                                           LandingCase{"OnWater", "Water", false}),
+                                           LandingCase{"OnWater", "Water", false}, LandingCase{"OffTheWorld", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_F(WalkerTest, TheShippedCrossingPacesFromOneSideOfTheRoadToTheOtherAndBack)
     StepFrame();
     const float x = walker->transform()->position().x;
     farthestRight = std::max(farthestRight, x);
-    if (farthestRight > 2.4f) thenLeft = std::min(thenLeft, x);
+    if (farthestRight > 1.3f) thenLeft = std::min(thenLeft, x);
   }
-  EXPECT_GT(farthestRight, 2.4f) << "across the road";
-  EXPECT_LT(thenLeft, -2.4f) << "and back";
+  EXPECT_GT(farthestRight, 1.3f) << "across the road";
+  EXPECT_LT(thenLeft, -1.3f) << "and back";
   EXPECT_EQ(errorCount(), 0);
 }
 

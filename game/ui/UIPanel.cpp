@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -27,6 +28,7 @@ void RemoveFrom(std::vector<Ref<UIPanel>>& list, const UIPanel* panel) {
 }  // namespace
 
 void UIPanel::Awake() {
+  if (!animator) animator = GetComponent<engine::Animator>();
   unscaledTime = true;
   all.push_back(this);
   transform()->SetLocalPosition(Vector3(0));
@@ -34,7 +36,22 @@ void UIPanel::Awake() {
 
 void UIPanel::OnEnable() { EnsureCanvasGroup(); }
 
-void UIPanel::Update() { HoldPanelTimer(); }
+void UIPanel::Update() {
+  HoldPanelTimer();
+  UpdateAnimator();
+}
+
+void UIPanel::UpdateAnimator() {
+  engine::Animator* a = animator.Get();
+  if (animationType != AnimationType::Animator || !a || !a->controller) return;
+  // Panels ignore the game's time scale: the panel is the state machine's clock.
+  if (a->enabled()) a->SetEnabled(false);
+  a->Evaluate(engine::Time::unscaledDeltaTime());
+  if (animatorHiding_ && a->currentStateName() == kHiddenState && !a->IsInTransition()) {
+    animatorHiding_ = false;
+    gameObject()->SetActive(false);
+  }
+}
 
 void UIPanel::OnDestroy() { RemoveFrom(all, this); }
 
@@ -145,9 +162,19 @@ void UIPanel::ShowNextQueuePanel() {
     if (UIPanel* next = uiPanelStack.front().Get()) next->Show();
 }
 
-void UIPanel::SetTweenAnimation() { animationType = AnimationType::TweenSize; }
+void UIPanel::SetTweenAnimation() {
+  animationType = AnimationType::TweenSize;
+  animatorHiding_ = false;
+  if (engine::Animator* a = animator.Get()) {
+    a->SetController(nullptr);
+    a->SetEnabled(true);  // no longer driven by the panel
+  }
+}
 
-void UIPanel::SetAnimatorAnimation() { animationType = AnimationType::Animator; }
+void UIPanel::SetAnimatorAnimation() {
+  animationType = AnimationType::Animator;
+  if (engine::Animator* a = animator.Get()) a->SetController(animatorController);
+}
 
 void UIPanel::TweenSizeShow() {
   if (!tween) {
@@ -212,7 +239,14 @@ void UIPanel::TweenFadeShow() {
   });
 }
 
-void UIPanel::AnimatorShow() { gameObject()->SetActive(true); }
+void UIPanel::AnimatorShow() {
+  gameObject()->SetActive(true);
+  animatorHiding_ = false;
+  engine::Animator* a = animator.Get();
+  if (!a || !a->controller) return;
+  a->ResetTrigger("Hide");  // the newest call wins: a hide not yet taken is dropped
+  a->SetTrigger("Show");
+}
 
 void UIPanel::TweenSizeHide() {
   if (!tween) {
@@ -263,7 +297,13 @@ void UIPanel::TweenFadeHide() {
   });
 }
 
-void UIPanel::AnimatorHide() {}
+void UIPanel::AnimatorHide() {
+  engine::Animator* a = animator.Get();
+  if (!a || !a->controller) return;
+  a->ResetTrigger("Show");
+  a->SetTrigger("Hide");
+  animatorHiding_ = true;
+}
 
 void UIPanel::HoldPanelTimer() {
   if (_panelShowHoldTime > 0) {
@@ -280,6 +320,8 @@ SERPENT_REGISTER(UIPanel) {
   engine::RegisterEnum<engine::UpdateType>({{"Normal", 0}, {"Late", 1}, {"Fixed", 2}, {"Manual", 3}});
   type.Field("tween", &UIPanel::tween);
   type.Field("animationType", &UIPanel::animationType);
+  type.Field("animator", &UIPanel::animator);
+  type.Field("animatorController", &UIPanel::animatorController);
   type.Field("unscaledTime", &UIPanel::unscaledTime);
   type.Field("panelShowHoldTime", &UIPanel::panelShowHoldTime);
   type.Field("_panelShowHoldTime", &UIPanel::_panelShowHoldTime);

@@ -7,8 +7,12 @@
 // Panel tweens use the tween facility's default ease and, since `unscaledTime` is forced on,
 // run on real time, unaffected by the game's time scale.
 //
-// The engine has no animation state machine: the Animator style activates the panel on show and
-// leaves it alone on hide, as a panel without a state machine would.
+// The Animator style hands show and hide to the panel's state machine: a show activates the
+// panel and sets the trigger "Show", a hide sets "Hide". The machine's own animations end the
+// panel: once a hide has brought it to rest in its state "Hidden", the panel's object is turned
+// off. Like the tweens, the panel advances its state machine on real time (the animator's own
+// frame update is left off meanwhile). Without a state machine the show only activates the
+// panel and the hide does nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,8 @@
 #include "engine/math/Math.h"
 
 namespace engine {
+class Animator;
+class AnimatorController;
 class CanvasGroup;
 class RectTransform;
 }  // namespace engine
@@ -33,6 +39,8 @@ class UIPanel : public engine::Behaviour {
 
   engine::Ref<engine::RectTransform> tween;
   AnimationType animationType = AnimationType::noAnimation;
+  engine::Ref<engine::Animator> animator;  // from the panel's own object when unset
+  std::shared_ptr<engine::AnimatorController> animatorController;  // installed by SetAnimatorAnimation
   bool unscaledTime = true;
   float panelShowHoldTime = 0;   // seconds on screen a show guarantees; 0 or less: none
   float _panelShowHoldTime = 0;  // seconds of that still to run (scaled time)
@@ -49,6 +57,9 @@ class UIPanel : public engine::Behaviour {
   bool canOpenNextPanel = false;
   engine::Ref<engine::CanvasGroup> canvasGroup;
   bool delayHold = false;
+
+  // The state a hide of the Animator style ends in; the panel goes off once it rests there.
+  static constexpr const char* kHiddenState = "Hidden";
 
   // Every live panel (added on creation, removed on destruction).
   static std::vector<engine::Ref<UIPanel>> all;
@@ -100,6 +111,8 @@ class UIPanel : public engine::Behaviour {
   // Whether `animation` is still the panel's newest animation.
   bool IsCurrent(unsigned animation) const { return animation == animation_; }
   void ActivateParents();
+  // Advances the panel's state machine on real time; ends an Animator hide that has come to rest.
+  void UpdateAnimator();
   // The single step of IEShowPanel. A member coroutine: clang cannot emit a static one under
   // the function sanitizer with coverage instrumentation (the fuzz build).
   engine::Routine ShowPanelStep();
@@ -107,4 +120,5 @@ class UIPanel : public engine::Behaviour {
   unsigned animation_ = 0;          // counts the size and fade animations started
   std::weak_ptr<engine::Tween> fade_;  // the panel's running fade on its group
   engine::RoutineHandle customSteps_;
+  bool animatorHiding_ = false;  // an Animator hide waits for its state machine to finish
 };

@@ -75,7 +75,7 @@ void JointsManager::WakeUp() {
     engine::Transform& joint = j->transform();
     engine::RaycastHit hit;
     Vector3 from = joint.position() + Vector3(0, 0.2f, 0);
-    if (!engine::Physics::Raycast(from, Vector3(0, -1, 0), hit, 5, engine::Layers::GetMask({"Default"}))) {
+    if (!engine::Physics::Raycast(from, Vector3(0, -1, 0), hit, 5, GroundMask())) {
       engine::Log::Error("On Wake Up failed", this);
       onWakeUpFailed.Invoke();
       return;
@@ -146,6 +146,8 @@ engine::Transform* JointsManager::GetJointsByName(const std::string& jointName) 
     if (j && j->name() == jointName) return &j->transform();
   return nullptr;
 }
+
+int JointsManager::GroundMask() { return engine::Layers::GetMask({"Default", "Track"}); }
 
 engine::Transform* JointsManager::GetRoot(engine::Transform* t) {
   if (!t) return nullptr;

@@ -2,7 +2,7 @@
 // bones and the ragdoll parts ride along as kinematic bodies without colliders; ragdolled, the
 // animator is off, the character's own body and collider step aside and the parts fall as
 // interpolated dynamic bodies. Stands a fallen character up on the ground below its first
-// joint, applies forces and velocities to all its parts at once, and once a second of physics
+// joint (open ground or the track), applies forces and velocities to all its parts at once, and once a second of physics
 // time slows any part spinning faster than 4 rad/s down to 3 rad/s.
 #pragma once
 
@@ -62,6 +62,8 @@ class JointsManager : public engine::Behaviour {
   std::vector<engine::Transform*> getRbJoints() const;
   engine::Transform* GetJointsByName(const std::string& jointName) const;
   static engine::Transform* GetRoot(engine::Transform* t);
+  // The layers a fallen character may stand up on: open ground and the road itself.
+  static int GroundMask();
   // What editing the behaviour does: every ragdoll collider takes `defaultPhisicsMaterial`.
   void OnValidate();
 

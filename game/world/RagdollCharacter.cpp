@@ -1,8 +1,11 @@
 #include "game/world/RagdollCharacter.h"
 
+#include <cstdio>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -21,6 +24,9 @@ bool RagdollCharacter::IsDead() { return jointsManager && jointsManager->isRagdo
 void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) {
   JointsManager* joints = jointsManager.Get();
   if (!joints || joints->isRagdoll()) return;
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%.1f", glm::length(velocity));
+  engine::Log::Info(name() + " knocked down at " + speed + " m/s");
   joints->JointsSetState(JointsManager::ERagdollState::Ragdolled);
   joints->ApplyVelocity(velocity * hitVelocityScale);
   if (wakeUpDelay > 0) {
@@ -31,7 +37,21 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
 
 engine::Routine RagdollCharacter::IEWakeUp(float delay) {
   co_await engine::WaitSeconds(delay);
+  // One still flying or tumbling gets up once it has landed, so it does not pop up in mid-air.
+  // One still on the move after another delay is falling off the world: it stays down.
+  float waited = 0;
+  while (waited < delay && RagdollSpeed() > kSettledSpeed) {
+    co_await engine::NextPhysicsStep();
+    waited += engine::Time::fixedDeltaTime();
+  }
+  if (RagdollSpeed() > kSettledSpeed) co_return;
   if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
+}
+
+float RagdollCharacter::RagdollSpeed() const {
+  JointsManager* joints = jointsManager.Get();
+  if (!joints || joints->RBJoints.empty() || !joints->RBJoints.front()) return 0;
+  return glm::length(joints->RBJoints.front()->velocity());
 }
 
 void RagdollCharacter::FixedUpdate() {

@@ -2,7 +2,9 @@
 // trigger fast enough hits the zone nearest to it (the zone plays its sound, shows a headshot
 // on the head, counts the hit) and the zone passes the hit here: the character falls as a
 // ragdoll and flies on with part of the striker's velocity. A fallen character is dead to
-// further hits; with `wakeUpDelay` above zero it stands up again after that many seconds. One
+// further hits; with `wakeUpDelay` above zero it stands up again after that many seconds, once
+// it has landed, on open ground or on the track below it (where there is none it stays down, and
+// one still falling after twice the delay has left the world and does not try). One
 // that has fallen off the world (`fallDepth` below where it stood) is destroyed, so it does not
 // tumble on through space for the rest of the level.
 #pragma once
@@ -35,7 +37,10 @@ class RagdollCharacter : public Pawn {
   void FixedUpdate() override;
 
  private:
+  // Below this speed of its first part (m/s) a fallen character counts as landed.
+  static constexpr float kSettledSpeed = 1.5f;
   engine::Routine IEWakeUp(float delay);
+  float RagdollSpeed() const;
   engine::RoutineHandle wakeUp_;
   float standingHeight_ = 0;  // world y of the root at start
 };

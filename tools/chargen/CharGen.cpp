@@ -1,9 +1,13 @@
 // serpent_chargen: the low-poly characters that stand by the track, written into assets/:
 //   characters/meshes/Humanoid.gltf (+ .bin)   one skinned mesh per colour variant, 11 bones
 //   characters/meshes/Humanoid<Variant>.asset.json
-//   characters/clips/*.asset.json               Idle, Wave, Cheer, Fall, WakeUp
+//   characters/clips/*.asset.json               Idle, Wave, Cheer, Fall, WakeUp, Walk
 //   characters/CharacterAnimator.asset.json     and CheeringAnimator.asset.json
 //   characters/Character<Variant>.template.json the character: animator, ragdoll, hit zones
+//   characters/WalkingCharacter<Variant>.template.json  the character walking its way points
+//   world/CharacterCrossing.template.json       a character pacing across the road
+//   world/meshes/Cart*, world/materials/CartPaint, world/Cart.template.json
+//                                               a cart of cheering passengers that a fat snake smashes
 // Our space: +x right, +y up, the character faces +z, feet at y = 0. glTF's x points the other
 // way, so x is mirrored on the way out (the importer mirrors it back).
 //
@@ -125,8 +129,10 @@ void Append(std::vector<unsigned char>& buf, const T& value) {
   buf.insert(buf.end(), bytes, bytes + sizeof(T));
 }
 
-// Every variant as its own skinned mesh over one shared skin, in one .gltf with one .bin.
-void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& meshes) {
+// Every mesh under its name, in one .gltf with one .bin. Skinned: all over one shared skin of
+// kSkeleton, with vertex colours; otherwise plain meshes without joints, coloured by material.
+void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& meshes, const std::vector<std::string>& names,
+               bool skinned) {
   std::vector<unsigned char> buf;
   json views = json::array(), accessors = json::array(), meshList = json::array(), nodes = json::array();
   // target: 34962 vertex data, 34963 indices, 0 neither (the bind matrices).
@@ -141,7 +147,7 @@ void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& m
     return static_cast<int>(accessors.size() - 1);
   };
   // The joints come first: node i is bone i.
-  for (int b = 0; b < kBones; ++b) {
+  for (int b = 0; skinned && b < kBones; ++b) {
     V3 t = LocalHead(b);
     json node = {{"name", kSkeleton[b].name}, {"translation", json::array({-t.x, t.y, t.z})}};
     json children = json::array();
@@ -151,14 +157,17 @@ void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& m
     nodes.push_back(node);
   }
   // Inverse bind matrices (column-major): a bone at rest sits at its head, unturned.
-  size_t ibmOffset = buf.size();
-  for (int b = 0; b < kBones; ++b) {
-    const V3 h = kSkeleton[b].head;
-    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, h.x, -h.y, -h.z, 1};  // mirrored x: -(-h.x)
-    for (float f : m) Append(buf, f);
+  int ibm = -1;
+  json scene = skinned ? json::array({0}) : json::array();
+  if (skinned) {
+    size_t ibmOffset = buf.size();
+    for (int b = 0; b < kBones; ++b) {
+      const V3 h = kSkeleton[b].head;
+      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, h.x, -h.y, -h.z, 1};  // mirrored x: -(-h.x)
+      for (float f : m) Append(buf, f);
+    }
+    ibm = accessor(view(ibmOffset, 0), 5126, kBones, "MAT4");
   }
-  int ibm = accessor(view(ibmOffset, 0), 5126, kBones, "MAT4");
-  json scene = json::array({0});
   for (size_t mi = 0; mi < meshes.size(); ++mi) {
     const MeshData& m = meshes[mi];
     V3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -175,28 +184,29 @@ void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& m
     off = buf.size();
     for (const V3& n : m.normals) Append(buf, -n.x), Append(buf, n.y), Append(buf, n.z);
     int nrm = accessor(view(off, 34962), 5126, m.normals.size(), "VEC3");
-    off = buf.size();
-    for (const V3& c : m.colors) Append(buf, c.x), Append(buf, c.y), Append(buf, c.z), Append(buf, 1.0f);
-    int col = accessor(view(off, 34962), 5126, m.colors.size(), "VEC4");
-    off = buf.size();
-    for (int b : m.bone) Append(buf, static_cast<uint16_t>(b)), Append(buf, uint16_t{0}), Append(buf, uint16_t{0}), Append(buf, uint16_t{0});
-    int joints = accessor(view(off, 34962), 5123, m.bone.size(), "VEC4");
-    off = buf.size();
-    for (size_t i = 0; i < m.bone.size(); ++i) Append(buf, 1.0f), Append(buf, 0.0f), Append(buf, 0.0f), Append(buf, 0.0f);
-    int weights = accessor(view(off, 34962), 5126, m.bone.size(), "VEC4");
+    json attributes = {{"POSITION", pos}, {"NORMAL", nrm}};
+    if (skinned) {
+      off = buf.size();
+      for (const V3& c : m.colors) Append(buf, c.x), Append(buf, c.y), Append(buf, c.z), Append(buf, 1.0f);
+      attributes["COLOR_0"] = accessor(view(off, 34962), 5126, m.colors.size(), "VEC4");
+      off = buf.size();
+      for (int b : m.bone) Append(buf, static_cast<uint16_t>(b)), Append(buf, uint16_t{0}), Append(buf, uint16_t{0}), Append(buf, uint16_t{0});
+      attributes["JOINTS_0"] = accessor(view(off, 34962), 5123, m.bone.size(), "VEC4");
+      off = buf.size();
+      for (size_t i = 0; i < m.bone.size(); ++i) Append(buf, 1.0f), Append(buf, 0.0f), Append(buf, 0.0f), Append(buf, 0.0f);
+      attributes["WEIGHTS_0"] = accessor(view(off, 34962), 5126, m.bone.size(), "VEC4");
+    }
     off = buf.size();
     // Mirroring x turns the triangles over: two corners swap to keep their fronts.
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
       Append(buf, m.indices[t]), Append(buf, m.indices[t + 2]), Append(buf, m.indices[t + 1]);
     int idx = accessor(view(off, 34963), 5125, m.indices.size(), "SCALAR");
-    std::string name = std::string("Humanoid") + kPalettes[mi].name;
+    const std::string& name = names[mi];
     meshList.push_back({{"name", name},
-                        {"primitives", json::array({{{"attributes",
-                                                      {{"POSITION", pos}, {"NORMAL", nrm}, {"COLOR_0", col},
-                                                       {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
-                                                     {"indices", idx},
-                                                     {"mode", 4}}})}});
-    nodes.push_back({{"name", name}, {"mesh", mi}, {"skin", 0}});
+                        {"primitives", json::array({{{"attributes", attributes}, {"indices", idx}, {"mode", 4}}})}});
+    json node = {{"name", name}, {"mesh", mi}};
+    if (skinned) node["skin"] = 0;
+    nodes.push_back(node);
     scene.push_back(nodes.size() - 1);
   }
   json skinJoints = json::array();
@@ -207,11 +217,12 @@ void WriteGltf(const std::filesystem::path& gltf, const std::vector<MeshData>& m
               {"scene", 0},
               {"scenes", json::array({{{"nodes", scene}}})},
               {"nodes", nodes},
-              {"skins", json::array({{{"name", "Armature"}, {"joints", skinJoints}, {"inverseBindMatrices", ibm}, {"skeleton", 0}}})},
               {"meshes", meshList},
               {"accessors", accessors},
               {"bufferViews", views},
               {"buffers", json::array({{{"byteLength", buf.size()}, {"uri", bin.filename().string()}}})}};
+  if (skinned)
+    doc["skins"] = json::array({{{"name", "Armature"}, {"joints", skinJoints}, {"inverseBindMatrices", ibm}, {"skeleton", 0}}});
   std::ofstream(gltf, std::ios::binary | std::ios::trunc) << doc.dump() << "\n";
   std::ofstream(bin, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(buf.data()),
                                                                  static_cast<std::streamsize>(buf.size()));
@@ -264,6 +275,17 @@ std::vector<std::pair<std::string, json>> Clips() {
                                {UpperArmL, {{0, 0, 0, 0}, {0.5f, -60, 0, -70}}, {}},
                                {UpperArmR, {{0, 0, 0, 0}, {0.5f, -60, 0, 70}}, {}},
                                {Head, {{0, 0, 0, 0}, {0.5f, -20, 0, 0}}, {}}})});
+  // A stroll: thighs swing ±25 degrees about x (negative forward), each knee bends as its leg
+  // swings through, the arms swing against the legs and the hips bob twice a stride.
+  out.push_back({"Walk", Clip("Walk", 1.0f, true,
+                              {{Hips, {}, {{0, 0, 0, 0}, {0.25f, 0, 0.025f, 0}, {0.5f, 0, 0, 0}, {0.75f, 0, 0.025f, 0}, {1, 0, 0, 0}}},
+                               {UpperLegL, {{0, -25, 0, 0}, {0.5f, 25, 0, 0}, {1, -25, 0, 0}}, {}},
+                               {UpperLegR, {{0, 25, 0, 0}, {0.5f, -25, 0, 0}, {1, 25, 0, 0}}, {}},
+                               {LowerLegL, {{0, 5, 0, 0}, {0.5f, 5, 0, 0}, {0.75f, 40, 0, 0}, {1, 5, 0, 0}}, {}},
+                               {LowerLegR, {{0, 5, 0, 0}, {0.25f, 40, 0, 0}, {0.5f, 5, 0, 0}, {1, 5, 0, 0}}, {}},
+                               {UpperArmL, {{0, 20, 0, -4}, {0.5f, -20, 0, -4}, {1, 20, 0, -4}}, {}},
+                               {UpperArmR, {{0, -20, 0, 4}, {0.5f, 20, 0, 4}, {1, -20, 0, 4}}, {}},
+                               {Spine, {{0, 3, 0, 0}}, {}}})});
   // Getting up from a crouch: thighs forward, shins back, the body bent over them, then up.
   out.push_back({"WakeUp", Clip("WakeUp", 1.5f, false,
                                 {{Hips, {}, {{0, 0, -0.42f, 0}, {0.5f, 0, -0.38f, 0}, {1.5f, 0, 0, 0}}},
@@ -281,7 +303,7 @@ std::vector<std::pair<std::string, json>> Clips() {
 json Controller(const char* defaultState) {
   auto clip = [](const char* n) { return std::string("characters/clips/") + n + ".asset.json"; };
   json states = json::array();
-  for (const char* s : {"Idle", "Wave", "Cheer", "Fall", "WakeUp"}) states.push_back({{"name", s}, {"clip", clip(s)}});
+  for (const char* s : {"Idle", "Wave", "Cheer", "Fall", "WakeUp", "Walk"}) states.push_back({{"name", s}, {"clip", clip(s)}});
   return {{"type", "AnimatorController"},
           {"defaultState", defaultState},
           {"triggers", json::array({"Wave", "Cheer", "Fall"})},
@@ -370,7 +392,7 @@ json BoneObject(int b) {
   return o;
 }
 
-json Template(const std::string& name, const std::string& mesh, const std::string& controller) {
+json Template(const std::string& name, const std::string& mesh, const std::string& controller, bool walks = false) {
   json joints = json::array(), bodies = json::array(), colliders = json::array(), bones = json::array(), zones = json::array();
   for (int b = 0; b < kBones; ++b) {
     joints.push_back(Ref(BonePath(b)));
@@ -387,12 +409,116 @@ json Template(const std::string& name, const std::string& mesh, const std::strin
         {"targetBody", Ref(".")}, {"targetCollider", Ref(".")}, {"m_animator", Ref(".")},
         {"useCustomLayerMask", true}, {"layer", 13}},
        {{"type", "RagdollCharacter"}, {"jointsManager", Ref(".")}, {"m_points", zones}, {"minHitSpeed", 2},
-        {"hitVelocityScale", 0.8}}});
+        {"hitVelocityScale", 0.8}, {"wakeUpDelay", 2}}});
+  if (walks) components.push_back({{"type", "WayPointWalker"}, {"jointsManager", Ref(".")}, {"speed", 1.4}, {"loop", true}});
   json body = {{"name", "Body"},
                {"components", json::array({{{"type", "SkinnedMeshRenderer"}, {"sharedMesh", mesh},
                                             {"material", "characters/materials/Character.asset.json"},
                                             {"bones", bones}, {"rootBone", Ref("Hips")}}})}};
   return {{"name", name}, {"layer", "Character"}, {"components", components}, {"children", json::array({body, BoneObject(Hips)})}};
+}
+
+// ---- the cart ------------------------------------------------------------------------------
+
+// A convex prism: the polygon `profile` (z, y; counter-clockwise) extruded across x from −halfX to
+// +halfX, flat-shaded, so the fracture can cut it along its hull.
+MeshData Prism(const std::vector<std::pair<float, float>>& profile, float halfX) {
+  MeshData m;
+  auto face = [&](const std::vector<V3>& corners, V3 normal) {
+    const uint32_t first = static_cast<uint32_t>(m.positions.size());
+    for (const V3& c : corners) {
+      m.positions.push_back(c);
+      m.normals.push_back(normal);
+    }
+    for (uint32_t i = 1; i + 1 < corners.size(); ++i) {
+      // Fronts face outwards, whichever way the corners run.
+      V3 a = corners[0], b = corners[i], c = corners[i + 1], e1 = b - a, e2 = c - a;
+      V3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+      const bool front = n.x * normal.x + n.y * normal.y + n.z * normal.z > 0;
+      m.indices.insert(m.indices.end(), {first, first + (front ? i : i + 1), first + (front ? i + 1 : i)});
+    }
+  };
+  const size_t n = profile.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto [z0, y0] = profile[i];
+    auto [z1, y1] = profile[(i + 1) % n];
+    const float dz = z1 - z0, dy = y1 - y0, len = std::sqrt(dz * dz + dy * dy);
+    face({{-halfX, y0, z0}, {halfX, y0, z0}, {halfX, y1, z1}, {-halfX, y1, z1}}, {0, -dz / len, dy / len});
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    std::vector<V3> cap;
+    for (auto [z, y] : profile) cap.push_back({side * halfX, y, z});
+    face(cap, {side, 0, 0});
+  }
+  return m;
+}
+
+// The bed: 3.8 m across the road, 2.7 m along it, 0.65 m deep, its nose chamfered below and its
+// tail above; centred on its object.
+MeshData CartBed() { return Prism({{-1.35f, -0.2f}, {-1.2f, -0.325f}, {1.2f, -0.325f}, {1.45f, -0.1f}, {1.45f, 0.325f}, {-1.35f, 0.325f}}, 1.9f); }
+
+json Mesh(const std::string& name, const std::string& primitive, json params) {
+  json m = {{"type", "Mesh"}, {"name", name}, {"primitive", primitive}};
+  m.update(params);
+  return m;
+}
+
+json Decoration(const std::string& name, V3 position, V3 rotation, const std::string& mesh, const std::string& material) {
+  return {{"name", name},
+          {"transform", {{"position", J(position)}, {"rotation", J(rotation)}}},
+          {"components", json::array({{{"type", "MeshFilter"}, {"sharedMesh", mesh}}, {{"type", "MeshRenderer"}, {"sharedMaterial", material}}})}};
+}
+
+// Seats for six passengers in two columns across the bed, three rows along it; the bed is the
+// prop that only a fat snake breaks, the wheels, rails and front board fly off with it.
+json CartTemplate() {
+  const std::string wheel = "world/meshes/CartWheel.asset.json", rail = "world/meshes/CartRail.asset.json",
+                    board = "world/meshes/CartBoard.asset.json", metal = "world/materials/DarkMetal.asset.json",
+                    wood = "world/materials/BridgeWood.asset.json";
+  json children = json::array(), loose = json::array();
+  auto add = [&](json o) {
+    loose.push_back(Ref(o["name"].get<std::string>()));
+    children.push_back(std::move(o));
+  };
+  for (float x : {-1.55f, 1.55f})
+    for (float z : {-0.85f, 0.85f})
+      add(Decoration(std::string("Wheel ") + (z < 0 ? "R" : "F") + (x < 0 ? "L" : "R"), {x, 0.25f, z}, {0, 0, 90}, wheel, metal));
+  add(Decoration("Rail L", {-1.8f, 1.0f, 0}, {0, 0, 0}, rail, wood));
+  add(Decoration("Rail R", {1.8f, 1.0f, 0}, {0, 0, 0}, rail, wood));
+  add(Decoration("Front board", {0, 1.1f, 1.3f}, {0, 0, 0}, board, wood));
+  json templates = json::array();
+  for (const Palette& p : kPalettes) templates.push_back(std::string("characters/CheeringCharacter") + p.name + ".template.json");
+  json bed = {{"name", "Bed"},
+              {"transform", {{"position", J({0, 0.525f, 0})}}},
+              {"components",
+               json::array({{{"type", "MeshFilter"}, {"sharedMesh", "world/meshes/CartBed.asset.json"}},
+                            {{"type", "MeshRenderer"}, {"sharedMaterial", "world/materials/CartPaint.asset.json"}},
+                            // Down to the road: a head low on the road strikes the bed, not the wheels.
+                            {{"type", "BoxCollider"}, {"center", J({0, -0.05f, 0.05f})}, {"size", J({3.8f, 0.75f, 2.8f})}},
+                            {{"type", "MeshFracture"}, {"voronoiSettings", {{"cellCount", 26}, {"centerBias", 0.3}}}, {"seed", 11}},
+                            {{"type", "Destructionobject"}, {"destruction", "audio/sets/Destruction.asset.json"}, {"destroyOnCollide", false}},
+                            {{"type", "Obstacle"}, {"obstacleType", "Wall"}},
+                            {{"type", "PassengerVehicle"}, {"passengersGenerator", Ref(".")}, {"passengerTemplates", templates},
+                             {"passengersCount", 6}, {"looseParts", loose}}})}};
+  children.insert(children.begin(), bed);
+  return {{"name", "Cart"},
+          {"components", json::array({{{"type", "PassengersGenerator"}, {"width_step_offset", J({1.6f, 0.8f, -0.8f})},
+                                       {"y", 0.85}, {"maxPassengers", 6}, {"initPassengers", 6}}})},
+          {"children", children}};
+}
+
+// A character pacing across the road between two way points inside its curbs (the wide road is
+// 3.6 m across), so its feet stay on the road; its route is the crossing, so crossings share no
+// marks.
+json CrossingTemplate() {
+  auto point = [](const char* name, float x) {
+    return json{{"name", name}, {"transform", {{"position", J({x, 0, 0})}}}, {"components", json::array({{{"type", "WayPoint"}}})}};
+  };
+  return {{"name", "CharacterCrossing"},
+          {"children", json::array({point("Way point L", -1.5f), point("Way point R", 1.5f),
+                                    {{"template", "characters/WalkingCharacterGreen.template.json"},
+                                     {"name", "Walker"},
+                                     {"transform", {{"position", J({-1.5f, 0, 0})}, {"rotation", J({0, 90, 0})}}}}})}};
 }
 
 void Write(const std::filesystem::path& path, const json& doc) {
@@ -410,8 +536,12 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = assets / "characters";
     std::filesystem::create_directories(dir / "meshes");
     std::vector<MeshData> meshes;
-    for (const Palette& p : kPalettes) meshes.push_back(Humanoid(p));
-    WriteGltf(dir / "meshes/Humanoid.gltf", meshes);
+    std::vector<std::string> names;
+    for (const Palette& p : kPalettes) {
+      meshes.push_back(Humanoid(p));
+      names.push_back(std::string("Humanoid") + p.name);
+    }
+    WriteGltf(dir / "meshes/Humanoid.gltf", meshes, names, true);
     for (const Palette& p : kPalettes)
       Write(dir / "meshes" / (std::string("Humanoid") + p.name + ".asset.json"),
             {{"type", "Mesh"}, {"gltf", "characters/meshes/Humanoid.gltf"}, {"mesh", std::string("Humanoid") + p.name}});
@@ -425,10 +555,21 @@ int main(int argc, char** argv) {
       std::string mesh = std::string("characters/meshes/Humanoid") + p.name + ".asset.json";
       Write(dir / (std::string("Character") + p.name + ".template.json"),
             Template(std::string("Character") + p.name, mesh, "characters/CharacterAnimator.asset.json"));
+      Write(dir / (std::string("WalkingCharacter") + p.name + ".template.json"),
+            Template(std::string("WalkingCharacter") + p.name, mesh, "characters/CharacterAnimator.asset.json", true));
       Write(dir / (std::string("CheeringCharacter") + p.name + ".template.json"),
             Template(std::string("CheeringCharacter") + p.name, mesh, "characters/CheeringAnimator.asset.json"));
     }
-    std::cout << "characters written to " << dir << "\n";
+    const std::filesystem::path world = assets / "world";
+    WriteGltf(world / "meshes/Cart.gltf", {CartBed()}, {"CartBed"}, false);
+    Write(world / "meshes/CartBed.asset.json", {{"type", "Mesh"}, {"gltf", "world/meshes/Cart.gltf"}, {"mesh", "CartBed"}});
+    Write(world / "meshes/CartWheel.asset.json", Mesh("CartWheel", "cylinder", {{"radius", 0.25}, {"height", 0.16}, {"segments", 14}}));
+    Write(world / "meshes/CartRail.asset.json", Mesh("CartRail", "box", {{"size", J({0.1f, 0.3f, 2.6f})}}));
+    Write(world / "meshes/CartBoard.asset.json", Mesh("CartBoard", "box", {{"size", J({3.7f, 0.5f, 0.1f})}}));
+    Write(world / "materials/CartPaint.asset.json", {{"type", "Material"}, {"shader", "Lit"}, {"colors", {{"_BaseColor", "#D8572A"}}}});
+    Write(world / "Cart.template.json", CartTemplate());
+    Write(world / "CharacterCrossing.template.json", CrossingTemplate());
+    std::cout << "characters and the cart written to " << assets << "\n";
   } catch (const std::exception& e) {
     std::cerr << "serpent_chargen: " << e.what() << "\n";
     return 1;

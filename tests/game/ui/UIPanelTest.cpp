@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Time.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -38,7 +40,9 @@ class UIPanelTest : public testsupport::EngineFixture {
   }
 
   // A panel with its "Tween" child under the canvas, listening to its five events.
-  UIPanel* MakePanel(const std::string& name, Style style, bool active = true, bool withTween = true) {
+  // With `controller`, the panel's object carries an animator running it.
+  UIPanel* MakePanel(const std::string& name, Style style, bool active = true, bool withTween = true,
+                     std::shared_ptr<engine::AnimatorController> controller = nullptr) {
     engine::SceneObject* o = runtime().CreateObject(name, &canvas->transform());
     o->SetActive(active);
     o->AddComponent<engine::RectTransform>();
@@ -47,6 +51,7 @@ class UIPanelTest : public testsupport::EngineFixture {
       engine::SceneObject* t = runtime().CreateObject("Tween", &o->transform());
       tweenRect = t->AddComponent<engine::RectTransform>();
     }
+    if (controller) o->AddComponent<engine::Animator>()->SetController(controller);
     UIPanel* p = o->AddComponent<UIPanel>();
     p->animationType = style;
     p->tween = tweenRect;
@@ -418,6 +423,101 @@ TEST_F(UIPanelTest, SetActiveAndStyleSwitches) {
   p->HideEvent();
   EXPECT_FALSE(p->gameObject()->activeSelf());
   EXPECT_TRUE(fired.empty());
+}
+
+// The Animator style on the shipped panel state machine (a flip in about x, a flip out, and the
+// panel going off once the flip out rests in "Hidden"), on real time whatever the game's time
+// scale; the call events and the hold time as with every style.
+class UIPanelAnimatorTest : public UIPanelTest {
+ protected:
+  void SetUp() override {
+    UIPanelTest::SetUp();
+    const char* assets = std::getenv("SERPENT_ASSETS");
+    ASSERT_TRUE(assets);
+    db = std::make_unique<engine::AssetDatabase>(assets);
+    engine::AssetDatabase::SetCurrent(db.get());
+    controller = db->Load<engine::AnimatorController>("ui/animators/PanelAnimator.asset.json");
+    ASSERT_TRUE(controller) << db->ErrorFor("ui/animators/PanelAnimator.asset.json");
+  }
+  void TearDown() override {
+    engine::Time::SetTimeScale(1);
+    UIPanelTest::TearDown();
+    engine::AssetDatabase::SetCurrent(nullptr);
+    db.reset();
+  }
+  UIPanel* Panel(const std::string& name) { return MakePanel(name, Style::Animator, false, true, controller); }
+  static float Flip(UIPanel* p) {  // the Tween's turn out of the canvas plane, degrees
+    return engine::math::Angle(engine::Quaternion(1, 0, 0, 0), p->tween->transform()->localRotation());
+  }
+  static std::string State(UIPanel* p) { return p->animator->currentStateName(); }
+
+  std::unique_ptr<engine::AssetDatabase> db;
+  std::shared_ptr<engine::AnimatorController> controller;
+};
+
+TEST_F(UIPanelAnimatorTest, ShowAndHideRunTheStateMachineOnRealTimeAndTheHideEndsThePanel) {
+  engine::Time::SetTimeScale(0.2f);
+  UIPanel* p = Panel("Flip");
+  StepFrame();
+  Mark();
+  p->Show();
+  ASSERT_TRUE(p->animator) << "taken from the panel's object";
+  EXPECT_TRUE(p->gameObject()->activeSelf());
+  StepFrame();
+  EXPECT_EQ(State(p), "Showing");
+  EXPECT_GT(Flip(p), 75.0f) << "edge-on as the flip starts";
+  StepSeconds(0.3f);  // real seconds: 0.06 s of game time
+  EXPECT_EQ(State(p), "Shown");
+  EXPECT_NEAR(Flip(p), 0, 0.5f);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"OnCallShow"}));
+
+  Mark();
+  p->Hide();
+  StepSeconds(0.1f);
+  EXPECT_EQ(State(p), "Hiding");
+  EXPECT_TRUE(p->gameObject()->activeSelf()) << "still flipping out";
+  StepSeconds(0.2f);
+  EXPECT_FALSE(p->gameObject()->activeSelf()) << "the flip out ended the panel";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"OnCallHide"}));
+
+  // Shown again from its rest in "Hidden".
+  p->Show();
+  StepSeconds(0.3f);
+  EXPECT_TRUE(p->gameObject()->activeSelf());
+  EXPECT_EQ(State(p), "Shown");
+}
+
+TEST_F(UIPanelAnimatorTest, AShowDuringTheFlipOutWinsAndTheHoldTimeHoldsTheHideBack) {
+  UIPanel* p = Panel("Held");
+  p->panelShowHoldTime = 1;
+  p->Show();
+  StepSeconds(0.3f);
+  Mark();
+  p->Hide();
+  StepSeconds(0.5f);
+  EXPECT_TRUE(fired.empty()) << "held back";
+  EXPECT_EQ(State(p), "Shown");
+  StepSeconds(0.3f);  // the hold has run out: the hide takes effect
+  EXPECT_EQ(Names(), (std::vector<std::string>{"OnCallHide"}));
+  EXPECT_EQ(State(p), "Hiding");
+  p->HideNoEvent();  // a second hide while flipping out changes nothing
+  p->Show();
+  StepSeconds(0.5f);
+  EXPECT_TRUE(p->gameObject()->activeSelf()) << "the show came last";
+  EXPECT_EQ(State(p), "Shown");
+  EXPECT_NEAR(Flip(p), 0, 0.5f);
+}
+
+TEST_F(UIPanelAnimatorTest, SwitchingStylesInstallsAndClearsTheStateMachine) {
+  UIPanel* p = Panel("Switch");
+  p->gameObject()->SetActive(true);
+  p->animatorController = controller;
+  p->SetTweenAnimation();
+  EXPECT_FALSE(p->animator->controller);
+  EXPECT_TRUE(p->animator->enabled());
+  p->SetAnimatorAnimation();
+  EXPECT_EQ(p->animator->controller, controller);
+  EXPECT_EQ(State(p), "Hidden");
 }
 
 }  // namespace

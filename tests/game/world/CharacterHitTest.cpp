@@ -115,7 +115,9 @@ TEST_P(Strike, TheNearestZoneTakesTheHitAndTheCharacterFlies) {
     EXPECT_EQ(z->marksCount, expected ? 1 : 0) << name;
   }
   EXPECT_EQ(Logged("Load heaadhshot"), std::string(c.zone) == "HeadZone");
-  if (hit) EXPECT_GT(Part(j, "Spine")->velocity().z + Part(j, "Spine")->position().z, 0.5f) << "thrown along the strike";
+  if (hit) {
+    EXPECT_GT(Part(j, "Spine")->velocity().z + Part(j, "Spine")->position().z, 0.5f) << "thrown along the strike";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Strikes, Strike,
@@ -156,19 +158,49 @@ TEST_F(CharacterFixture, AFallenCharacterIsDeadToHitsThatStillCountAndShowTheHea
   EXPECT_TRUE(runtime().FindObjectsOfType<FloatingMessage>().empty());
 }
 
-TEST_F(CharacterFixture, ACharacterWithAWakeUpDelayStandsUpAgain) {
-  Floor();
+struct LandingCase {
+  const char* name;
+  const char* floorLayer;
+  bool standsUp;
+};
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
+
+class Landing : public CharacterFixture, public ::testing::WithParamInterface<LandingCase> {};
+
+// Struck, the shipped character falls on whatever is below and, two seconds later, once it has
+// landed, stands up again where it lies: on open ground and on the road, not on water; one
+// falling off the world stays down without trying.
+TEST_P(Landing, AStruckCharacterStandsUpAgainOnTheGroundItLandsOn) {
+  const LandingCase& c = GetParam();
+  const bool floor = c.floorLayer[0] != 0;
+  if (floor) Floor()->SetLayer(engine::Layers::NameToLayer(c.floorLayer));
   JointsManager* j = Character(Vector3(0, 0, 0));
-  j->GetComponent<RagdollCharacter>()->wakeUpDelay = 2;
+  auto* character = j->GetComponent<RagdollCharacter>();
+  EXPECT_EQ(character->wakeUpDelay, 2) << "the shipped characters get up after two seconds";
+  character->fallDepth = 1000;  // off the world, it falls on for the whole test
   StepFrames(2);
   Zone(j, "TorsoZone")->OnHit(Vector3(0, 0, 3));
   EXPECT_TRUE(j->isRagdoll());
   StepSeconds(1.9f);
   EXPECT_TRUE(j->isRagdoll());
-  StepSeconds(0.2f);
-  EXPECT_FALSE(j->isRagdoll());
-  EXPECT_EQ(j->m_animator->currentStateName(), "WakeUp");
+  if (floor) {
+    EXPECT_LT(Part(j, "Spine")->position().y, 0.6f) << "it lies on the floor";
+  }
+  const Vector3 lying = Part(j, "Hips")->position();
+  StepSeconds(2.2f);
+  EXPECT_EQ(j->isRagdoll(), !c.standsUp);
+  EXPECT_EQ(Logged("On Wake Up failed"), !c.standsUp && floor) << "one falling off the world does not try";
+  if (c.standsUp) {
+    EXPECT_NEAR(j->transform()->position().y, 0, 0.01f) << "on the floor's top";
+    EXPECT_NEAR(j->transform()->position().z, lying.z, 0.05f) << "where it lay";
+    EXPECT_TRUE(j->m_animator->currentStateName() == "WakeUp" || j->m_animator->currentStateName() == "Idle");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Floors, Landing,
+                         ::testing::Values(LandingCase{"OnOpenGround", "Default", true}, LandingCase{"OnTheTrack", "Track", true},
+                                           LandingCase{"OnWater", "Water", false}, LandingCase{"OffTheWorld", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace worldtest

@@ -98,7 +98,7 @@ void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
 
 class WakeUpRule : public CharacterFixture, public ::testing::WithParamInterface<GroundCase> {};
 
-TEST_P(WakeUpRule, StandsOnTheDefaultGroundWithinFiveUnitsOrFails) {
+TEST_P(WakeUpRule, StandsOnGroundOrTrackWithinFiveUnitsOrFails) {
   const GroundCase& c = GetParam();
   JointsManager* j = Character(Vector3(0, 3, 0));
   int ups = 0, fails = 0;
@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Grounds, WakeUpRule,
                          ::testing::Values(GroundCase{"GroundBelow", "Default", 0.3f, true},
                                            GroundCase{"GroundJustInReach", "Default", 4.7f, true},
                                            GroundCase{"GroundOutOfReach", "Default", 4.9f, false},
-                                           GroundCase{"OnlyTrackBelow", "Track", 0.3f, false},
+                                           GroundCase{"TrackBelow", "Track", 0.3f, true},
+                                           GroundCase{"OnlyWaterBelow", "Water", 0.3f, false},
                                            GroundCase{"NothingBelow", "Default", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,19 +14,9 @@
 namespace worldtest {
 namespace {
 
-void CountKill() {}
-
 class ObstacleTest : public WorldFixture {
  protected:
-  void SetUp() override {
-    WorldFixture::SetUp();
-    // The praise words listen to kills in the game; a kill is only raised with a listener.
-    EventsController::OnEnemyKilled.Add(&CountKill);
-  }
-  void TearDown() override {
-    EventsController::OnEnemyKilled.Remove(&CountKill);
-    WorldFixture::TearDown();
-  }
+  KillListener kills;
 
   // A 3 m wall (or bridge) across the way 1.5 m ahead of the snake's head.
   Obstacle* Barrier(Obstacle::EObstacleType type, bool propContacts) {

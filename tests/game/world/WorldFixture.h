@@ -27,6 +27,7 @@
 #include "game/snake/S_Fragment.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
+#include "game/core/EventsController.h"
 #include "game/world/Destructionobject.h"
 #include "tests/support/GameFixture.h"
 
@@ -44,6 +45,19 @@ class FixedDriver : public engine::Behaviour {
   void FixedUpdate() override {
     if (step) step();
   }
+};
+
+// The praise words listen to kills in the game, and a kill is only raised with a listener: a
+// stand-in listener for as long as it lives.
+class KillListener {
+ public:
+  KillListener() { EventsController::OnEnemyKilled.Add(&Heard); }
+  ~KillListener() { EventsController::OnEnemyKilled.Remove(&Heard); }
+  KillListener(const KillListener&) = delete;
+  KillListener& operator=(const KillListener&) = delete;
+
+ private:
+  static void Heard() {}
 };
 
 class WorldFixture : public testsupport::GameFixture {

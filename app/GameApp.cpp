@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/DeviceControls.h"
 #include "app/InputTimeline.h"
 #include "app/PrintableText.h"
 #include "app/ProgressWatch.h"
@@ -28,6 +29,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowInput.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/AttributionSdk.h"
 #include "engine/platform/LocalAnalytics.h"
 #include "engine/platform/SaveFolder.h"
@@ -193,6 +195,7 @@ int GameApp::Run() {
   auto wallStart = std::chrono::steady_clock::now();
   // A run plays the same whether it is the process's first or not (tests run several).
   engine::Random::ResetState();
+  engine::Application::Reset();
 
   bool headless = options_.headless;
   if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -252,6 +255,7 @@ int GameApp::Run() {
     wo.width = options_.windowWidth;
     wo.height = options_.windowHeight;
     wo.hidden = headless;
+    wo.fullscreen = !headless && store.GetInt("Fullscreen", 0) > 0;  // as the settings left it
     wo.vsync = !headless;
     if (!window->Init(wo)) {
       window.reset();
@@ -277,6 +281,8 @@ int GameApp::Run() {
     runtime.AddHook(pilot.get());  // before the input system: its queue is read this frame
   }
   auto& input = runtime.Module<engine::InputSystem>();
+  DeviceControls devices;
+  runtime.AddHook(&devices);  // after the input system: it reads this frame's keys
   auto& render = runtime.Module<engine::RenderSystem>();
   std::unique_ptr<engine::WindowInput> bridge;
   if (window) {
@@ -321,20 +327,34 @@ int GameApp::Run() {
   if (headless && options_.playLevels) watch = std::make_unique<ProgressWatch>(kStallSeconds);
   size_t seenEvents = 0;
   long sceneLoads = 0;
+  engine::Application::SetFullscreen(window && window->fullscreen());
+  bool fullscreenAsked = window && window->fullscreen();
   double last = engine::Window::Now();
+  // Seconds the run has lasted, paused or not: the game's own clocks stop while it is paused.
+  double runClock = 0;
   while (true) {
     if (limited) {
       if (options_.frames) {
         if (frames >= *options_.frames) break;
-      } else if (runtime.time().realTime >= seconds - 1e-9) {
+      } else if (runClock >= seconds - 1e-9) {
         break;
       }
     }
+    if (engine::Application::quitRequested()) break;
     float dt = frameDelta();
     double frameStart = engine::Window::Now();
     if (!headless) {
       window->PollEvents();
       if (window->quitRequested()) break;
+      engine::Application::SetFocused(window->focused());
+      // F11 switches the window itself; the settings switch it through the application.
+      if (window->fullscreen() != fullscreenAsked) {
+        fullscreenAsked = window->fullscreen();
+        engine::Application::SetFullscreen(fullscreenAsked);
+      } else if (engine::Application::fullscreen() != window->fullscreen()) {
+        window->SetFullscreen(engine::Application::fullscreen());
+        fullscreenAsked = window->fullscreen();
+      }
       if (window->minimized()) {
         // Nothing to see: wait, and do not hand the game the time spent away.
         engine::Window::Sleep(0.05);
@@ -354,19 +374,23 @@ int GameApp::Run() {
         SnakeController* snake = SnakeController::get.Get();
         for (; seenEvents < report.events().size(); ++seenEvents)
           if (report.events()[seenEvents].name == "OnNewSceneLoaded") ++sceneLoads;
-        watch->Observe(runtime.time().realTime, sceneLoads,
+        watch->Observe(runClock, sceneLoads,
                        static_cast<int>(CoreController::gameState), snake ? snake->curDistanceInCurv : 0.0);
         if (watch->stalled()) {
           fail(StallMessage(*watch, snake));
           break;
         }
       }
-      if (runtime.time().realTime > 3600.0 * k) {
+      if (runClock > 3600.0 * k) {
         fail("no result after an hour of simulated play per level; stopping");
         break;
       }
     }
-    runtime.Frame(dt);
+    // Paused, the game is handed no time at all; the frame still takes input and draws.
+    const bool paused = engine::Application::paused();
+    if (paused && timeline) timeline->AddPausedTime(dt);
+    runtime.Frame(paused ? 0.0f : dt);
+    runClock += dt;
     ++frames;
     // One line per level, once its result screen is settled (the coins are known then).
     if (headless) {
@@ -400,13 +424,14 @@ int GameApp::Run() {
       std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (headless) {
-    std::cout << "serpent: " << frames << " frames, " << runtime.time().realTime << " s simulated in " << wall
+    std::cout << "serpent: " << frames << " frames, " << runClock << " s simulated in " << wall
               << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
               << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
   }
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
+  runtime.RemoveHook(&devices);
   runtime.RemoveHook(pilot.get());
   if (auto* dev = runtime.FindModule<engine::AudioDevice>()) dev->CloseCapture();
   engine::AssetDatabase::SetCurrent(nullptr);

@@ -90,7 +90,6 @@ void Window::PollEvents() {
       case SDL_QUIT: impl_->quit = true; break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-        if (!e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE) impl_->quit = true;
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {

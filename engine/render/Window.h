@@ -2,8 +2,8 @@
 // Init, PollEvents, Swap, Shutdown, sizes and a clock. With SDL_VIDEODRIVER=offscreen there is
 // no display and the context is still real (Mesa's llvmpipe), so headless runs can draw.
 //
-// PollEvents handles what belongs to the window (close, F11 toggles full screen, Esc asks to
-// quit, resize, minimise, focus) and hands every SDL event, those included, to the callback the
+// PollEvents handles what belongs to the window (close, F11 toggles full screen, resize,
+// minimise, focus; Esc is the game's: it pauses) and hands every SDL event, those included, to the callback the
 // input module registers. Frame pacing and the maximum delta are the app's: it reads Now() and
 // sleeps with Sleep().
 #pragma once

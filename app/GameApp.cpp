@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "app/PrintableText.h"
 #include "app/ProgressWatch.h"
 #include "app/RunReport.h"
+#include "app/SettingsKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -45,6 +48,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Exit status when there is no screen or no OpenGL 3.3 to draw with.
+constexpr int kNoDisplay = 4;
+
 fs::path FindAssets(const std::string& option) {
   if (!option.empty()) return option;
   if (const char* env = std::getenv("SERPENT_ASSETS"); env && *env) return env;
@@ -57,53 +63,10 @@ fs::path FindAssets(const std::string& option) {
   return SERPENT_SOURCE_ASSETS;
 }
 
-// Keys the game stores as floats; every other known key is an int. Unknown keys take the type
-// their value reads as.
-bool IsFloatKey(const std::string& k) { return k == "playerMoney" || k == "finishMultiply" || k == "throwForce"; }
-bool IsIntKey(const std::string& k) {
-  auto ends = [&](const char* s) {
-    std::string suf(s);
-    return k.size() >= suf.size() && k.compare(k.size() - suf.size(), suf.size(), suf) == 0;
-  };
-  return k == "current_scene_index" || k == "games_played" || k == "Vibration" || k == "player_games_complete" ||
-         k == "Music" || k == "SFX" || ends("_completed") || ends("_maxScore");
-}
-
-bool ParseInt(const std::string& v, int& out) {
-  try {
-    size_t used = 0;
-    long n = std::stol(v, &used);
-    if (used != v.size() || n < INT32_MIN || n > INT32_MAX) return false;
-    out = static_cast<int>(n);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-bool ParseFloat(const std::string& v, float& out) {
-  try {
-    size_t used = 0;
-    out = std::stof(v, &used);
-    return used == v.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
-}
-
+// The key's value as the type the game keeps it in (the command line checked both).
 bool ApplySet(engine::SettingsStore& store, const std::string& key, const std::string& value) {
-  int i = 0;
-  float f = 0;
-  if (IsFloatKey(key)) {
-    if (!ParseFloat(value, f)) return false;
-    return store.SetFloat(key, f);
-  }
-  if (IsIntKey(key)) {
-    if (!ParseInt(value, i)) return false;
-    return store.SetInt(key, i);
-  }
-  if (ParseInt(value, i)) return store.SetInt(key, i);
-  if (ParseFloat(value, f)) return store.SetFloat(key, f);
-  return store.SetString(key, value);
+  if (SettingsKeys::TypeOf(key) == SettingsKeys::Type::Float) return store.SetFloat(key, std::stof(value));
+  return store.SetInt(key, static_cast<int32_t>(std::stol(value)));
 }
 
 // Why a file cannot be written at `path`, or "" when it can. Checked before the run, so a long run
@@ -198,9 +161,22 @@ int GameApp::Run() {
   engine::Application::Reset();
 
   bool headless = options_.headless;
+  // A window needs a screen: without one the player is told, rather than a game playing unseen.
   if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::cerr << "serpent: no display, playing headless\n";
-    headless = true;
+    std::cerr << "serpent: no display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are unset);\n"
+                 "  start it from a desktop session, or play without a window: serpent --headless --autoplay\n";
+    return kNoDisplay;
+  }
+  if (!options_.assetsDir.empty()) {
+    std::error_code ec;
+    if (!fs::exists(options_.assetsDir, ec)) {
+      std::cerr << "serpent: --assets " << PrintableText::Of(options_.assetsDir) << ": no such folder\n";
+      return 2;
+    }
+    if (!fs::is_directory(options_.assetsDir, ec)) {
+      std::cerr << "serpent: --assets " << PrintableText::Of(options_.assetsDir) << ": not a folder\n";
+      return 2;
+    }
   }
 
   std::unique_ptr<InputTimeline> timeline;
@@ -224,6 +200,17 @@ int GameApp::Run() {
 
   fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
   engine::SettingsStore store(saveDir);
+  // Progress that cannot be kept is a failure the player hears of, not a log line in passing.
+  std::vector<std::string> startupErrors;
+  {
+    fs::path shown = engine::SaveFolder::Locate(options_.saveDir);
+    if (saveDir.empty())
+      startupErrors.push_back("the save folder " + PrintableText::Of(shown.string()) +
+                              " cannot be used (a file is in its place, or it cannot be made); nothing will be saved");
+    else if (!store.persistent() || access(saveDir.c_str(), W_OK) != 0)
+      startupErrors.push_back("the save folder " + PrintableText::Of(saveDir.string()) +
+                              " cannot be written (no rights?); nothing will be saved");
+  }
   // The outside services work offline here: progression events go to the save folder.
   auto analytics = std::make_unique<engine::LocalAnalytics>(saveDir);
   const engine::LocalAnalytics* analyticsLog = analytics.get();
@@ -257,15 +244,28 @@ int GameApp::Run() {
     wo.hidden = headless;
     wo.fullscreen = !headless && store.GetInt("Fullscreen", 0) > 0;  // as the settings left it
     wo.vsync = !headless;
+    wo.iconFile = (assets / "icons" / "serpent.png").string();
     if (!window->Init(wo)) {
       window.reset();
-      if (!headless) std::cerr << "serpent: no window could be opened, playing headless\n";
-      headless = true;
+      if (headless)
+        std::cerr << "serpent: --screenshot needs an OpenGL 3.3 context on the offscreen video driver (see above)\n";
+      else
+        std::cerr << "serpent: the game's window cannot be opened (see above): it needs a working display and\n"
+                     "  OpenGL 3.3; play without a window with: serpent --headless --autoplay\n";
+      return kNoDisplay;
     }
   }
 
   RunReport report;
   report.SetAnalytics(analyticsLog);
+  int failures = 0;
+  for (const std::string& why : startupErrors) {
+    std::cerr << "serpent: " << why << "\n";
+    report.AddError(why);
+    if (window) engine::Window::ShowError("Serpent", "Your progress cannot be saved:\n" + why);
+    // A headless run exists to be checked: an unusable save fails it.
+    if (headless) ++failures;
+  }
   engine::Runtime runtime;
   project.ApplyToCore();
   engine::AssetDatabase db(assets);
@@ -287,7 +287,11 @@ int GameApp::Run() {
   std::unique_ptr<engine::WindowInput> bridge;
   if (window) {
     auto backend = std::make_unique<engine::GLBackend>(*window);
-    if (backend->ok()) render.SetBackend(std::move(backend));
+    if (!backend->ok()) {
+      std::cerr << "serpent: OpenGL 3.3 is there but the renderer cannot start on it (see above)\n";
+      return kNoDisplay;
+    }
+    render.SetBackend(std::move(backend));
     bridge = std::make_unique<engine::WindowInput>(*window, input);
   } else {
     render.SetHeadlessSize(options_.windowWidth, options_.windowHeight);
@@ -304,6 +308,14 @@ int GameApp::Run() {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
     return 3;
   }
+  if (options_.level)
+    if (LocationController* lc = LocationController::get.Get()) {
+      // Past the last location the game goes on from the middle of the list: say where.
+      const int n = static_cast<int>(lc->levelSlineMeshes.size());
+      if (n > 0 && *options_.level > n)
+        std::cerr << "serpent: --level " << *options_.level << ": there are " << n << " levels; past the last the game "
+                  << "goes on from the middle, so this is level " << PlayerData::curSceneIndexIn(n) + 1 << "\n";
+    }
 
   auto frameDelta = [&]() -> float {
     int fps = options_.fps ? *options_.fps : (engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60);
@@ -316,7 +328,6 @@ int GameApp::Run() {
   long frames = 0;
   size_t printedLevels = 0;
   // A failure of the run is said at once and kept for the report; the run then ends non-zero.
-  int failures = 0;
   auto fail = [&](const std::string& why) {
     std::cerr << "serpent: " << why << "\n";
     report.AddError(why);

@@ -25,6 +25,7 @@ struct WindowOptions {
   bool hidden = false;  // headless rendering
   bool fullscreen = false;
   bool vsync = true;
+  std::string iconFile;  // PNG shown in the title bar and the task switcher; none when empty
 };
 
 class Window {
@@ -68,12 +69,20 @@ class Window {
   // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
   std::string videoDriver() const;
 
+  // The window's icon from a PNG file; false (with a warning) when it cannot be read.
+  bool SetIcon(const std::string& pngFile);
+  // A message box for an error the player must see (no terminal is watching a game started from
+  // a menu); false when there is no display to show it on.
+  static bool ShowError(const std::string& title, const std::string& message);
+
   // Seconds on a monotonic high-resolution clock, and a sleep on it.
   static double Now();
   static void Sleep(double seconds);
 
- private:
+ public:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/ConsoleLog.h"
 #include "app/DeviceControls.h"
 #include "app/InputTimeline.h"
 #include "app/PrintableText.h"
@@ -156,6 +157,7 @@ int GameApp::Run() {
   if (options_.checkAssets) return CheckAssets();
   if (CheckOutputs() > 0) return 1;
   auto wallStart = std::chrono::steady_clock::now();
+  ConsoleLog console(options_.verbose, ConsoleLog::TerminalHasColours());
   // A run plays the same whether it is the process's first or not (tests run several).
   engine::Random::ResetState();
   engine::Application::Reset();
@@ -200,6 +202,9 @@ int GameApp::Run() {
 
   fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
   engine::SettingsStore store(saveDir);
+  // The whole log of the last run, for a player's bug report.
+  if (!saveDir.empty() && !console.OpenFile(saveDir / "serpent.log"))
+    engine::Log::Warning("Log: cannot write " + (saveDir / "serpent.log").string());
   // Progress that cannot be kept is a failure the player hears of, not a log line in passing.
   std::vector<std::string> startupErrors;
   {
@@ -404,10 +409,8 @@ int GameApp::Run() {
     runClock += dt;
     ++frames;
     // One line per level, once its result screen is settled (the coins are known then).
-    if (headless) {
-      for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
-        std::cout << LevelResults::Line(played[printedLevels]) << std::endl;
-    }
+    for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
+      std::cout << LevelResults::Line(played[printedLevels]) << std::endl;
     for (auto it = shots.begin(); it != shots.end();) {
       if (runtime.time().gameTime + 1e-9 >= it->seconds) {
         if (!render.SaveScreenshot(it->file)) fail("--screenshot: could not write " + PrintableText::Of(it->file));
@@ -430,14 +433,13 @@ int GameApp::Run() {
         << runtime.time().gameTime << " s of game time, before the screenshot was due";
     fail(why.str());
   }
-  if (headless)
-    for (; printedLevels < report.results().entries().size(); ++printedLevels)
-      std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
+  for (; printedLevels < report.results().entries().size(); ++printedLevels)
+    std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (headless) {
     std::cout << "serpent: " << frames << " frames, " << runClock << " s simulated in " << wall
-              << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
-              << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
+              << " s, state " << EGameStateName(CoreController::gameState) << ", at level "
+              << store.GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
   }
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;

@@ -58,6 +58,9 @@ fs::path FindAssets(const std::string& option) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
+    // Installed: <prefix>/bin/serpent beside <prefix>/share/serpent, wherever the prefix now is.
+    if (fs::path share = exe.parent_path().parent_path() / "share" / "serpent"; fs::is_regular_file(share / "project.json", ec))
+      return share;
     for (fs::path p = exe.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
       if (fs::is_regular_file(p / "assets" / "project.json", ec)) return p / "assets";
   }
@@ -263,6 +266,7 @@ int GameApp::Run() {
 
   RunReport report;
   report.SetAnalytics(analyticsLog);
+  report.SetAssets(assets.string());
   int failures = 0;
   for (const std::string& why : startupErrors) {
     std::cerr << "serpent: " << why << "\n";

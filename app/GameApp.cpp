@@ -371,6 +371,7 @@ int GameApp::Run() {
       if (window->fullscreen() != fullscreenAsked) {
         fullscreenAsked = window->fullscreen();
         engine::Application::SetFullscreen(fullscreenAsked);
+        store.SetInt("Fullscreen", fullscreenAsked ? 1 : 0);  // what the settings screen shows
       } else if (engine::Application::fullscreen() != window->fullscreen()) {
         window->SetFullscreen(engine::Application::fullscreen());
         fullscreenAsked = window->fullscreen();

@@ -8,6 +8,7 @@ struct State {
   bool focused = true;
   bool quit = false;
   bool fullscreen = false;
+  long focusLosses = 0;
 };
 State& S() {
   static State s;
@@ -18,7 +19,11 @@ State& S() {
 bool Application::paused() { return S().paused; }
 void Application::SetPaused(bool on) { S().paused = on; }
 bool Application::focused() { return S().focused; }
-void Application::SetFocused(bool on) { S().focused = on; }
+void Application::SetFocused(bool on) {
+  if (S().focused && !on) ++S().focusLosses;
+  S().focused = on;
+}
+long Application::focusLosses() { return S().focusLosses; }
 void Application::Quit() { S().quit = true; }
 bool Application::quitRequested() { return S().quit; }
 bool Application::fullscreen() { return S().fullscreen; }

@@ -13,9 +13,12 @@ class Application {
   static bool paused();
   static void SetPaused(bool on);
 
-  // Whether the game's window has the keyboard focus (always true without a window).
+  // Whether the game's window has the keyboard focus (always true without a window), and how
+  // often it was lost: a loss and a regain between two frames (a minimised window runs no
+  // frames) still counts.
   static bool focused();
   static void SetFocused(bool on);
+  static long focusLosses();
 
   static void Quit();
   static bool quitRequested();

@@ -21,7 +21,7 @@ void UIPauseMenu::Awake() { get = this; }
 
 void UIPauseMenu::Start() {
   UISettingsPanel::ApplyStored();
-  wasFocused_ = engine::Application::focused();
+  focusLosses_ = engine::Application::focusLosses();
   ShowSettingsButton();
 }
 
@@ -39,9 +39,9 @@ void UIPauseMenu::Update() {
     if (settingsOpen()) CloseSettings();
     else TogglePause();
   }
-  const bool focused = engine::Application::focused();
-  if (wasFocused_ && !focused && !isPaused() && !settingsOpen()) Pause();
-  wasFocused_ = focused;
+  const long losses = engine::Application::focusLosses();
+  if (losses != focusLosses_ && !isPaused() && !settingsOpen()) Pause();
+  focusLosses_ = losses;
   ShowSettingsButton();
 }
 

@@ -38,6 +38,6 @@ class UIPauseMenu : public engine::Behaviour {
 
  private:
   void ShowSettingsButton();
-  bool wasFocused_ = true;
+  long focusLosses_ = 0;
   bool settingsFromPause_ = false;
 };

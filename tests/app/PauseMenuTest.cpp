@@ -56,6 +56,13 @@ TEST_F(PauseMenuTest, LosingFocusPausesAndEscInTheSettingsGoesBackToThePause) {
   engine::Application::SetFocused(true);
   StepFrame();
   EXPECT_TRUE(Paused()) << "coming back does not resume by itself";
+  menu->Resume();
+  StepFrame();
+  // Lost and back between two frames, as a minimised window that runs none.
+  engine::Application::SetFocused(false);
+  engine::Application::SetFocused(true);
+  StepFrame();
+  EXPECT_TRUE(Paused());
   menu->OpenSettings();
   EXPECT_TRUE(menu->settingsOpen());
   EXPECT_FALSE(menu->isPaused());

@@ -1,4 +1,4 @@
-// The window on the offscreen driver: size, the keys it handles itself (F11, Esc), closing, and
+// The window on the offscreen driver: size, the keys it handles itself (F11; Esc is the game's), closing, and
 // every event reaching the input callback.
 #include <gtest/gtest.h>
 

@@ -126,7 +126,8 @@ Options:
                         else ~/.local/share/serpent)
   --assets DIR          the game's assets folder (default: share/serpent beside an installed game,
                         else the one beside the build)
-  --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time;
+  --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time
+                        (its clock runs on while the game is paused);
                         actions: press [x y], release [x y], tap [x y], key <Name> (down for one
                         frame), keydown <Name>, keyup <Name>; points in UI reference pixels
                         (1080x1920) from the top left, the screen centre by default

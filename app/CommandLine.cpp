@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/PrintableText.h"
+#include "app/SettingsKeys.h"
 
 namespace {
 // Bounds of the numeric options. Beyond them a value would not fit where the game keeps it, or
@@ -60,6 +61,7 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       std::string kv = value(a);
       auto eq = kv.find('=');
       if (eq == std::string::npos || eq == 0) Refuse(a, "KEY=VALUE", kv);
+      SettingsKeys::Check(kv.substr(0, eq), kv.substr(eq + 1));
       o.sets.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
     } else if (a == "--window") {
       std::string v = value(a);
@@ -76,6 +78,8 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--audio-out") o.audioOut = value(a);
     else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--verbose" || a == "-v") o.verbose = true;
     else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
@@ -84,39 +88,67 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
   return o;
 }
 
+std::string CommandLine::VersionText() { return std::string("serpent ") + SERPENT_VERSION + "\n"; }
+
 std::string CommandLine::HelpText() {
   return R"(Usage: serpent [options]
 
 Serpent: guide a snake of hinged segments along a curved track. Hold to thin and speed up,
 release to swell and smash walls.
 
+Controls:
+  mouse / touch         hold anywhere on the track to thin the snake, let go to swell
+  Space                 held: thin, as a held finger (a game controller's A / cross button or its
+                        right trigger does the same)
+  Enter                 the screen's main control: tap to play, next level, retry, resume
+                        (a controller's A / cross button too)
+  Esc                   pause screen: resume, restart, settings, quit; Esc again resumes
+                        (a controller's Start too); the game also pauses when the window loses focus
+  F11                   full screen on / off
+Debug keys (kept in the game):
+  R restart the level   P +10000 coins   T slow motion on / off   W win the level
+  left / right arrows   previous / next location
+  A / Z                 add / remove a segment       B   the snake's bind pose
+  left shift + W / P    characters stand up / fall as ragdolls   C   a segment on the test chain
+
 Options:
-  --headless            run without a window, on the virtual clock, as fast as possible
+  --headless            run without a window, on the virtual clock, as fast as possible; without
+                        --frames, --seconds or --play-levels a headless run lasts 10 s
   --frames N            stop after N frames
-  --seconds S           stop after S seconds of simulated real time
+  --seconds S           stop after S seconds of simulated real time (pauses included)
   --fps N               frames per second of the virtual clock (default: the game's target, 60)
-  --level N             start at level N (1 is the first), saved as the level index
+  --level N             start at level N (1 is the first), saved as the level index; past the
+                        last level the game goes on from the middle, and says which level it is
   --autoplay            an autopilot plays, through the same input as a person
   --play-levels K       play K levels in a row (next level after a win, restart after a loss),
                         then stop once the K-th level's result screen is up
-  --save-dir DIR        folder of the settings store (default: $XDG_DATA_HOME/serpent,
+  --save-dir DIR        folder of the settings store and the log (default: $XDG_DATA_HOME/serpent,
                         else ~/.local/share/serpent)
-  --assets DIR          the game's assets folder (default: the one beside the build)
-  --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time;
-                        actions: press [x y], release, tap [x y], key <Name>
-                        (points in UI reference pixels, the screen centre by default)
-  --window WxH          window size in screen coordinates (default 540x960, portrait)
+  --assets DIR          the game's assets folder (default: share/serpent beside an installed game,
+                        else the one beside the build)
+  --input FILE          a timeline of input actions, one a line: <seconds> <action>, in game time
+                        (its clock runs on while the game is paused);
+                        actions: press [x y], release [x y], tap [x y], key <Name> (down for one
+                        frame), keydown <Name>, keyup <Name>; points in UI reference pixels
+                        (1080x1920) from the top left, the screen centre by default
+  --window WxH          window size in screen coordinates (default 540x960, portrait; shrunk to
+                        fit the screen)
   --screenshot F@S      write the frame at S seconds of game time to the PNG file F (repeatable;
                         headless runs then render on the offscreen GL driver)
   --no-audio            no sound device (sounds play silently)
   --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
   --report FILE         write a JSON summary of the run
-  --set KEY=VALUE       write a settings-store key before the game starts (repeatable)
-  --check-assets        load every asset, print every error, and exit
+  --set KEY=VALUE       write a settings-store key before the game starts (repeatable); keys:
+)" + SettingsKeys::Listing() + R"(  --check-assets        load every asset, print every error, and exit
+  --verbose, -v         print the game's info lines too (the console shows warnings, errors and
+                        a line per level; the full log of the last run is serpent.log in the
+                        save folder)
+  --version             the game's version
   --help                this text
 
 Exit status: 0 on a finished run; 1 when the run failed: an output file could not be written, a
-screenshot was not taken, or (headless, with --play-levels) a level made no progress for a minute
-of simulated time; 2 on bad usage; 3 on asset errors.
+screenshot was not taken, the save folder cannot be used (headless), or (headless, with
+--play-levels) a level made no progress for a minute of simulated time; 2 on bad usage; 3 on
+asset errors; 4 when there is no display or no OpenGL 3.3 for the window.
 )";
 }

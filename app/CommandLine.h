@@ -21,6 +21,8 @@ struct AppOptions {
   std::vector<std::pair<std::string, std::string>> sets;
   bool checkAssets = false;
   bool help = false;
+  bool version = false;
+  bool verbose = false;
   int windowWidth = 540, windowHeight = 960;
   struct Screenshot {
     std::string file;
@@ -36,4 +38,5 @@ class CommandLine {
   // Throws std::invalid_argument with a message for the user on bad usage.
   static AppOptions Parse(int argc, char** argv);
   static std::string HelpText();
+  static std::string VersionText();
 };

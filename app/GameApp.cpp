@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <sstream>
 
 #include "app/Autopilot.h"
+#include "app/ConsoleLog.h"
+#include "app/DeviceControls.h"
 #include "app/InputTimeline.h"
 #include "app/PrintableText.h"
 #include "app/ProgressWatch.h"
@@ -29,6 +33,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowInput.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/AttributionSdk.h"
 #include "engine/platform/LocalAnalytics.h"
 #include "engine/platform/SaveFolder.h"
@@ -44,12 +49,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Exit status when there is no screen or no OpenGL 3.3 to draw with.
+constexpr int kNoDisplay = 4;
+
 fs::path FindAssets(const std::string& option) {
   if (!option.empty()) return option;
   if (const char* env = std::getenv("SERPENT_ASSETS"); env && *env) return env;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
+    // Installed: <prefix>/bin/serpent beside <prefix>/share/serpent, wherever the prefix now is.
+    if (fs::path share = exe.parent_path().parent_path() / "share" / "serpent"; fs::is_regular_file(share / "project.json", ec))
+      return share;
     for (fs::path p = exe.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
       if (fs::is_regular_file(p / "assets" / "project.json", ec)) return p / "assets";
   }
@@ -143,13 +154,28 @@ int GameApp::Run() {
   if (options_.checkAssets) return CheckAssets();
   if (CheckOutputs() > 0) return 1;
   auto wallStart = std::chrono::steady_clock::now();
+  ConsoleLog console(options_.verbose, ConsoleLog::TerminalHasColours());
   // A run plays the same whether it is the process's first or not (tests run several).
   engine::Random::ResetState();
+  engine::Application::Reset();
 
   bool headless = options_.headless;
+  // A window needs a screen: without one the player is told, rather than a game playing unseen.
   if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::cerr << "serpent: no display, playing headless\n";
-    headless = true;
+    std::cerr << "serpent: no display to open the game's window on (DISPLAY and WAYLAND_DISPLAY are unset);\n"
+                 "  start it from a desktop session, or play without a window: serpent --headless --autoplay\n";
+    return kNoDisplay;
+  }
+  if (!options_.assetsDir.empty()) {
+    std::error_code ec;
+    if (!fs::exists(options_.assetsDir, ec)) {
+      std::cerr << "serpent: --assets " << PrintableText::Of(options_.assetsDir) << ": no such folder\n";
+      return 2;
+    }
+    if (!fs::is_directory(options_.assetsDir, ec)) {
+      std::cerr << "serpent: --assets " << PrintableText::Of(options_.assetsDir) << ": not a folder\n";
+      return 2;
+    }
   }
 
   std::unique_ptr<InputTimeline> timeline;
@@ -173,6 +199,20 @@ int GameApp::Run() {
 
   fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
   engine::SettingsStore store(saveDir);
+  // The whole log of the last run, for a player's bug report.
+  if (!saveDir.empty() && !console.OpenFile(saveDir / "serpent.log"))
+    engine::Log::Warning("Log: cannot write " + (saveDir / "serpent.log").string());
+  // Progress that cannot be kept is a failure the player hears of, not a log line in passing.
+  std::vector<std::string> startupErrors;
+  {
+    fs::path shown = engine::SaveFolder::Locate(options_.saveDir);
+    if (saveDir.empty())
+      startupErrors.push_back("the save folder " + PrintableText::Of(shown.string()) +
+                              " cannot be used (a file is in its place, or it cannot be made); nothing will be saved");
+    else if (!store.persistent() || access(saveDir.c_str(), W_OK) != 0)
+      startupErrors.push_back("the save folder " + PrintableText::Of(saveDir.string()) +
+                              " cannot be written (no rights?); nothing will be saved");
+  }
   // The outside services work offline here: progression events go to the save folder.
   auto analytics = std::make_unique<engine::LocalAnalytics>(saveDir);
   const engine::LocalAnalytics* analyticsLog = analytics.get();
@@ -204,16 +244,31 @@ int GameApp::Run() {
     wo.width = options_.windowWidth;
     wo.height = options_.windowHeight;
     wo.hidden = headless;
+    wo.fullscreen = !headless && store.GetInt("Fullscreen", 0) > 0;  // as the settings left it
     wo.vsync = !headless;
+    wo.iconFile = (assets / "icons" / "serpent.png").string();
     if (!window->Init(wo)) {
       window.reset();
-      if (!headless) std::cerr << "serpent: no window could be opened, playing headless\n";
-      headless = true;
+      if (headless)
+        std::cerr << "serpent: --screenshot needs an OpenGL 3.3 context on the offscreen video driver (see above)\n";
+      else
+        std::cerr << "serpent: the game's window cannot be opened (see above): it needs a working display and\n"
+                     "  OpenGL 3.3; play without a window with: serpent --headless --autoplay\n";
+      return kNoDisplay;
     }
   }
 
   RunReport report;
   report.SetAnalytics(analyticsLog);
+  report.SetAssets(assets.string());
+  int failures = 0;
+  for (const std::string& why : startupErrors) {
+    std::cerr << "serpent: " << why << "\n";
+    report.AddError(why);
+    if (window) engine::Window::ShowError("Serpent", "Your progress cannot be saved:\n" + why);
+    // A headless run exists to be checked: an unusable save fails it.
+    if (headless) ++failures;
+  }
   engine::Runtime runtime;
   project.ApplyToCore();
   engine::AssetDatabase db(assets);
@@ -229,11 +284,17 @@ int GameApp::Run() {
     runtime.AddHook(pilot.get());  // before the input system: its queue is read this frame
   }
   auto& input = runtime.Module<engine::InputSystem>();
+  DeviceControls devices;
+  runtime.AddHook(&devices);  // after the input system: it reads this frame's keys
   auto& render = runtime.Module<engine::RenderSystem>();
   std::unique_ptr<engine::WindowInput> bridge;
   if (window) {
     auto backend = std::make_unique<engine::GLBackend>(*window);
-    if (backend->ok()) render.SetBackend(std::move(backend));
+    if (!backend->ok()) {
+      std::cerr << "serpent: OpenGL 3.3 is there but the renderer cannot start on it (see above)\n";
+      return kNoDisplay;
+    }
+    render.SetBackend(std::move(backend));
     bridge = std::make_unique<engine::WindowInput>(*window, input);
   } else {
     render.SetHeadlessSize(options_.windowWidth, options_.windowHeight);
@@ -250,6 +311,14 @@ int GameApp::Run() {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
     return 3;
   }
+  if (options_.level)
+    if (LocationController* lc = LocationController::get.Get()) {
+      // Past the last location the game goes on from the middle of the list: say where.
+      const int n = static_cast<int>(lc->levelSlineMeshes.size());
+      if (n > 0 && *options_.level > n)
+        std::cerr << "serpent: --level " << *options_.level << ": there are " << n << " levels; past the last the game "
+                  << "goes on from the middle, so this is level " << PlayerData::curSceneIndexIn(n) + 1 << "\n";
+    }
 
   auto frameDelta = [&]() -> float {
     int fps = options_.fps ? *options_.fps : (engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60);
@@ -262,7 +331,6 @@ int GameApp::Run() {
   long frames = 0;
   size_t printedLevels = 0;
   // A failure of the run is said at once and kept for the report; the run then ends non-zero.
-  int failures = 0;
   auto fail = [&](const std::string& why) {
     std::cerr << "serpent: " << why << "\n";
     report.AddError(why);
@@ -273,20 +341,35 @@ int GameApp::Run() {
   if (headless && options_.playLevels) watch = std::make_unique<ProgressWatch>(kStallSeconds);
   size_t seenEvents = 0;
   long sceneLoads = 0;
+  engine::Application::SetFullscreen(window && window->fullscreen());
+  bool fullscreenAsked = window && window->fullscreen();
   double last = engine::Window::Now();
+  // Seconds the run has lasted, paused or not: the game's own clocks stop while it is paused.
+  double runClock = 0;
   while (true) {
     if (limited) {
       if (options_.frames) {
         if (frames >= *options_.frames) break;
-      } else if (runtime.time().realTime >= seconds - 1e-9) {
+      } else if (runClock >= seconds - 1e-9) {
         break;
       }
     }
+    if (engine::Application::quitRequested()) break;
     float dt = frameDelta();
     double frameStart = engine::Window::Now();
     if (!headless) {
       window->PollEvents();
       if (window->quitRequested()) break;
+      engine::Application::SetFocused(window->focused());
+      // F11 switches the window itself; the settings switch it through the application.
+      if (window->fullscreen() != fullscreenAsked) {
+        fullscreenAsked = window->fullscreen();
+        engine::Application::SetFullscreen(fullscreenAsked);
+        store.SetInt("Fullscreen", fullscreenAsked ? 1 : 0);  // what the settings screen shows
+      } else if (engine::Application::fullscreen() != window->fullscreen()) {
+        window->SetFullscreen(engine::Application::fullscreen());
+        fullscreenAsked = window->fullscreen();
+      }
       if (window->minimized()) {
         // Nothing to see: wait, and do not hand the game the time spent away.
         engine::Window::Sleep(0.05);
@@ -306,25 +389,27 @@ int GameApp::Run() {
         SnakeController* snake = SnakeController::get.Get();
         for (; seenEvents < report.events().size(); ++seenEvents)
           if (report.events()[seenEvents].name == "OnNewSceneLoaded") ++sceneLoads;
-        watch->Observe(runtime.time().realTime, sceneLoads,
+        watch->Observe(runClock, sceneLoads,
                        static_cast<int>(CoreController::gameState), snake ? snake->curDistanceInCurv : 0.0);
         if (watch->stalled()) {
           fail(StallMessage(*watch, snake));
           break;
         }
       }
-      if (runtime.time().realTime > 3600.0 * k) {
+      if (runClock > 3600.0 * k) {
         fail("no result after an hour of simulated play per level; stopping");
         break;
       }
     }
-    runtime.Frame(dt);
+    // Paused, the game is handed no time at all; the frame still takes input and draws.
+    const bool paused = engine::Application::paused();
+    if (paused && timeline) timeline->AddPausedTime(dt);
+    runtime.Frame(paused ? 0.0f : dt);
+    runClock += dt;
     ++frames;
     // One line per level, once its result screen is settled (the coins are known then).
-    if (headless) {
-      for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
-        std::cout << LevelResults::Line(played[printedLevels]) << std::endl;
-    }
+    for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
+      std::cout << LevelResults::Line(played[printedLevels]) << std::endl;
     for (auto it = shots.begin(); it != shots.end();) {
       if (runtime.time().gameTime + 1e-9 >= it->seconds) {
         if (!render.SaveScreenshot(it->file)) fail("--screenshot: could not write " + PrintableText::Of(it->file));
@@ -347,18 +432,18 @@ int GameApp::Run() {
         << runtime.time().gameTime << " s of game time, before the screenshot was due";
     fail(why.str());
   }
-  if (headless)
-    for (; printedLevels < report.results().entries().size(); ++printedLevels)
-      std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
+  for (; printedLevels < report.results().entries().size(); ++printedLevels)
+    std::cout << LevelResults::Line(report.results().entries()[printedLevels]) << std::endl;
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (headless) {
-    std::cout << "serpent: " << frames << " frames, " << runtime.time().realTime << " s simulated in " << wall
-              << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
-              << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
+    std::cout << "serpent: " << frames << " frames, " << runClock << " s simulated in " << wall
+              << " s, state " << EGameStateName(CoreController::gameState) << ", at level "
+              << store.GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
   }
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
+  runtime.RemoveHook(&devices);
   runtime.RemoveHook(pilot.get());
   if (auto* dev = runtime.FindModule<engine::AudioDevice>()) dev->CloseCapture();
   engine::AssetDatabase::SetCurrent(nullptr);

@@ -51,14 +51,15 @@ InputTimeline InputTimeline::Parse(const std::string& text, const std::string& f
     Action a;
     a.time = time;
     a.line = lineNo;
-    auto readPoint = [&](Action& act) {
+    // A word where a point may stand: an error here, or (wordIsExtra) left for the end-of-line check.
+    auto readPoint = [&](Action& act, bool wordIsExtra = false) {
       double x, y;
       std::streampos pos = in.tellg();
       if (!ReadNumber(in, x)) {
         in.clear();
         in.seekg(pos);
         std::string rest;
-        if (in >> rest) Bad(file, lineNo, "expected a point 'x y' in reference pixels, got '" + rest + "'");
+        if (!wordIsExtra && in >> rest) Bad(file, lineNo, "expected a point 'x y' in reference pixels, got '" + rest + "'");
         return;
       }
       if (!ReadNumber(in, y)) Bad(file, lineNo, "expected the y of the point");
@@ -80,20 +81,22 @@ InputTimeline InputTimeline::Parse(const std::string& text, const std::string& f
       }
     } else if (verb == "release") {
       a.kind = Action::Kind::Release;
+      readPoint(a, true);
       t.actions_.push_back(a);
-    } else if (verb == "key") {
+    } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
       std::string name;
-      if (!(in >> name)) Bad(file, lineNo, "expected a key name after 'key'");
+      if (!(in >> name)) Bad(file, lineNo, "expected a key name after '" + verb + "'");
       std::string more;
       while (in >> more) name += " " + more;  // "left shift"
       auto code = engine::KeyCodeFromName(name);
       if (!code) Bad(file, lineNo, "unknown key '" + name + "'");
-      a.kind = Action::Kind::KeyDown;
+      a.kind = verb == "keyup" ? Action::Kind::KeyUp : Action::Kind::KeyDown;
       a.key = static_cast<int>(*code);
+      a.tapKey = verb == "key";
       t.actions_.push_back(a);
       continue;
     } else {
-      Bad(file, lineNo, "unknown action '" + verb + "' (expected press, release, tap or key)");
+      Bad(file, lineNo, "unknown action '" + verb + "' (expected press, release, tap, key, keydown or keyup)");
     }
     std::string extra;
     if (in >> extra) Bad(file, lineNo, "unexpected '" + extra + "' at the end of the line");
@@ -119,23 +122,30 @@ void InputTimeline::OnInput() {
   engine::Runtime* r = engine::Runtime::Current();
   if (!r) return;
   auto& input = r->Module<engine::InputSystem>();
-  double now = engine::Time::timeAsDouble();
+  double now = engine::Time::timeAsDouble() + paused_;
   // Keys pressed by the timeline are down for exactly one frame.
   for (int k : pendingUps_) input.QueueKeyUp(static_cast<engine::KeyCode>(k));
   pendingUps_.clear();
   while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) {
     const Action& a = actions_[next_++];
-    engine::Vector2 ref = a.hasPoint ? a.point : reference_ * 0.5f;
+    // The file counts y down from the top, as screen coordinates do; the UI counts it up.
+    engine::Vector2 ref = a.hasPoint ? engine::Vector2(a.point.x, reference_.y - a.point.y) : reference_ * 0.5f;
     engine::Vector2 win = input.ReferenceToWindow(ref, reference_);
     switch (a.kind) {
-      case Action::Kind::Press: input.QueuePointerDown(0, win); break;
-      case Action::Kind::Release: input.QueuePointerUp(0, win); break;
+      case Action::Kind::Press:
+        input.QueuePointerDown(0, win);
+        pointer_ = win;
+        pointerSet_ = true;
+        break;
+      case Action::Kind::Release:
+        input.QueuePointerUp(0, a.hasPoint || !pointerSet_ ? win : pointer_);
+        break;
       case Action::Kind::KeyDown: {
         input.QueueKeyDown(static_cast<engine::KeyCode>(a.key));
-        pendingUps_.push_back(a.key);
+        if (a.tapKey) pendingUps_.push_back(a.key);
         break;
       }
-      case Action::Kind::KeyUp: break;
+      case Action::Kind::KeyUp: input.QueueKeyUp(static_cast<engine::KeyCode>(a.key)); break;
     }
   }
 }

@@ -1,7 +1,9 @@
-// A timeline of input actions read from a file: "<seconds> <action>" a line, in game time.
-// Actions: press [x y], release, tap [x y] (a press and its release 0.05 s later), key <Name>
-// (that key goes down in that frame). Points are UI reference pixels, the screen centre when
-// left out. Blank lines and # comments are skipped.
+// A timeline of input actions read from a file: "<seconds> <action>" a line, in game time (while
+// the game is paused the timeline's clock goes on in real time, so a pause can be ended).
+// Actions: press [x y], release [x y], tap [x y] (a press and its release 0.05 s later),
+// key <Name> (that key goes down for one frame), keydown <Name> and keyup <Name> (held between).
+// Points are UI reference pixels counted from the top left, the screen centre when left out; a
+// release without a point lets go where the pointer is. Blank lines and # comments are skipped.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@ class InputTimeline : public engine::FrameHook {
     engine::Vector2 point{0, 0};
     bool hasPoint = false;
     int key = 0;
+    bool tapKey = false;  // "key": up again on the next frame
     int line = 0;
   };
 
@@ -29,6 +32,8 @@ class InputTimeline : public engine::FrameHook {
   // before the input system so its frame sees them.
   void OnInput() override;
   void SetReferenceResolution(engine::Vector2 r) { reference_ = r; }
+  // Real seconds the game spent paused: the timeline's clock is game time plus these.
+  void AddPausedTime(double seconds) { paused_ += seconds; }
   const std::vector<Action>& actions() const { return actions_; }
 
  private:
@@ -36,4 +41,7 @@ class InputTimeline : public engine::FrameHook {
   size_t next_ = 0;
   std::vector<int> pendingUps_;
   engine::Vector2 reference_{1080, 1920};
+  double paused_ = 0;
+  engine::Vector2 pointer_{0, 0};  // window pixels of the last press
+  bool pointerSet_ = false;
 };

@@ -72,6 +72,7 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
   root.Set("gameSeconds", JsonOut(t.gameTime));
   root.Set("wallSeconds", JsonOut(wallSeconds));
   root.Set("state", JsonOut(EGameStateName(CoreController::gameState)));
+  root.Set("assets", JsonOut(assets_));
   JsonOut store = JsonOut::Object();
   if (engine::SettingsStore::HasCurrent()) {
     for (const auto& e : engine::SettingsStore::Current().Keys()) {

@@ -48,6 +48,8 @@ class RunReport {
 
   // The progression events the run's analytics back end received go into the report.
   void SetAnalytics(const engine::LocalAnalytics* analytics) { analytics_ = analytics; }
+  // The assets folder the run played from.
+  void SetAssets(std::string folder) { assets_ = std::move(folder); }
 
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
@@ -61,5 +63,6 @@ class RunReport {
   std::vector<EventRecord> events_;
   std::vector<std::string> errors_;
   int sink_ = 0;
+  std::string assets_;
   const engine::LocalAnalytics* analytics_ = nullptr;
 };

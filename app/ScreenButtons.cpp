@@ -32,11 +32,13 @@ std::vector<ScreenButtons::Control> ScreenButtons::Visible() {
       if (d.find("CoreController.StartGame") != std::string::npos) action = Action::StartGame;
       else if (d.find("CoreController.LoadNextLevel") != std::string::npos) action = Action::NextLevel;
       else if (d.find("CoreController.RestartGame") != std::string::npos) action = Action::Restart;
+      else if (d.find("UIPauseMenu.Resume") != std::string::npos) action = Action::Resume;
+      else if (d.find("UIPauseMenu.CloseSettings") != std::string::npos) action = Action::CloseSettings;
     }
     if (!action) continue;
     engine::Vector2 c[4];
     rt->GetScreenCorners(c);
-    out.push_back({*action, (c[0] + c[2]) * 0.5f});
+    out.push_back({*action, (c[0] + c[2]) * 0.5f, b});
   }
   return out;
 }
@@ -44,5 +46,13 @@ std::vector<ScreenButtons::Control> ScreenButtons::Visible() {
 std::optional<ScreenButtons::Control> ScreenButtons::Find(Action action) {
   for (const Control& c : Visible())
     if (c.action == action) return c;
+  return std::nullopt;
+}
+
+std::optional<ScreenButtons::Control> ScreenButtons::Main() {
+  std::vector<Control> up = Visible();
+  for (Action a : {Action::CloseSettings, Action::Resume, Action::NextLevel, Action::Restart, Action::StartGame})
+    for (const Control& c : up)
+      if (c.action == a) return c;
   return std::nullopt;
 }

@@ -1,6 +1,5 @@
 // A `--set KEY=VALUE` of the command line written into the settings store before the game
-// starts: known keys keep the type the game reads them as, unknown keys take the type their
-// value reads as (an int, else a float, else a string).
+// starts, as the type the game keeps the key in (SettingsKeys); unknown keys are refused.
 #pragma once
 
 #include <string>
@@ -11,7 +10,7 @@ class SettingsStore;
 
 class SettingOverride {
  public:
-  // False when the value is not one the key can hold (text for a number key, a number out of
-  // range, NaN or infinity) or the store refused it; the store is left as it was then.
+  // False for an unknown key, a value the key cannot hold (text for a number key, a number out
+  // of range, NaN or infinity) or a write the store refused; the store is left as it was then.
   static bool Apply(engine::SettingsStore& store, const std::string& key, const std::string& value);
 };

@@ -17,5 +17,9 @@ int main(int argc, char** argv) {
     std::cout << CommandLine::HelpText();
     return 0;
   }
+  if (options.version) {
+    std::cout << CommandLine::VersionText();
+    return 0;
+  }
   return GameApp(options).Run();
 }

@@ -28,6 +28,9 @@ const InputSystem::Pointer* Mouse(int button) {
 bool Input::GetKeyDown(KeyCode key) { auto* s = System(); return s && s->GetKeyDown(key); }
 bool Input::GetKey(KeyCode key) { auto* s = System(); return s && s->GetKey(key); }
 bool Input::GetKeyUp(KeyCode key) { auto* s = System(); return s && s->GetKeyUp(key); }
+bool Input::GetGamepadButtonDown(GamepadButton b) { auto* s = System(); return s && s->GetGamepadButtonDown(b); }
+bool Input::GetGamepadButton(GamepadButton b) { auto* s = System(); return s && s->GetGamepadButton(b); }
+bool Input::GetGamepadButtonUp(GamepadButton b) { auto* s = System(); return s && s->GetGamepadButtonUp(b); }
 bool Input::GetKeyDown(const std::string& name) { return GetKeyDown(Named(name)); }
 bool Input::GetKey(const std::string& name) { return GetKey(Named(name)); }
 bool Input::GetKeyUp(const std::string& name) { return GetKeyUp(Named(name)); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/GamepadButton.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 #include "engine/math/Math.h"
@@ -24,6 +25,11 @@ class Input {
   static bool GetKey(const std::string& name);
   static bool GetKeyUp(const std::string& name);
   static bool anyKeyDown();
+
+  // Any connected game controller.
+  static bool GetGamepadButtonDown(GamepadButton button);
+  static bool GetGamepadButton(GamepadButton button);
+  static bool GetGamepadButtonUp(GamepadButton button);
 
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButton(int button);

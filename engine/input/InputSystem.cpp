@@ -14,7 +14,26 @@ void InputSystem::QueuePointerDown(int id, Vector2 p) { queue_.push_back({RawTyp
 void InputSystem::QueuePointerMove(int id, Vector2 p) { queue_.push_back({RawType::PointerMove, KeyCode::None, id, p}); }
 void InputSystem::QueuePointerUp(int id, Vector2 p) { queue_.push_back({RawType::PointerUp, KeyCode::None, id, p}); }
 
+void InputSystem::QueueGamepadButton(GamepadButton b, bool down, int controller) {
+  queue_.push_back({down ? RawType::PadDown : RawType::PadUp, KeyCode::None, controller, {0, 0}, b});
+}
+
+void InputSystem::QueueGamepadRemoved(int controller) {
+  queue_.push_back({RawType::PadRemoved, KeyCode::None, controller});
+}
+
+void InputSystem::UpdatePadButton(size_t i) {
+  bool held = false;
+  for (auto& [c, buttons] : padsHolding_) held = held || buttons[i];
+  if (held && !padHeld_[i]) padDown_[i] = true;
+  if (!held && padHeld_[i]) padUp_[i] = true;
+  padHeld_[i] = held;
+}
+
 void InputSystem::QueueReleaseAll() {
+  for (auto& [c, buttons] : padsHolding_)
+    for (size_t i = 0; i < kPadButtons; ++i)
+      if (buttons[i]) QueueGamepadButton(static_cast<GamepadButton>(i), false, c);
   for (size_t i = 0; i < kKeys; ++i)
     if (keysHeld_[i]) QueueKeyUp(static_cast<KeyCode>(i));
   for (auto& [id, p] : pointers_)
@@ -66,6 +85,8 @@ std::vector<Touch> InputSystem::touches() const {
 void InputSystem::OnInput() {
   keysDown_.fill(false);
   keysUp_.fill(false);
+  padDown_.fill(false);
+  padUp_.fill(false);
   frameEvents_.clear();
   // Fingers lifted last frame are gone now; the mouse stays, it still has a position.
   for (auto it = pointers_.begin(); it != pointers_.end();) {
@@ -97,6 +118,19 @@ void InputSystem::Apply(const Raw& e) {
       if (i == 0 || i >= kKeys || !keysHeld_[i]) return;
       keysHeld_[i] = false;
       keysUp_[i] = true;
+      return;
+    }
+    case RawType::PadDown:
+    case RawType::PadUp: {
+      auto i = static_cast<size_t>(e.button);
+      if (i >= kPadButtons) return;
+      padsHolding_[e.pointerId][i] = e.type == RawType::PadDown;
+      UpdatePadButton(i);
+      return;
+    }
+    case RawType::PadRemoved: {
+      padsHolding_.erase(e.pointerId);
+      for (size_t i = 0; i < kPadButtons; ++i) UpdatePadButton(i);
       return;
     }
     case RawType::PointerDown: {

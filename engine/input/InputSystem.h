@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "engine/input/GamepadButton.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/PointerEvent.h"
 #include "engine/input/Touch.h"
@@ -29,7 +30,12 @@ class InputSystem : public RuntimeModule, public FrameHook {
   void QueuePointerDown(int pointerId, Vector2 windowPixels);
   void QueuePointerMove(int pointerId, Vector2 windowPixels);
   void QueuePointerUp(int pointerId, Vector2 windowPixels);
-  // Lifts every held key and pointer (focus lost): ups are queued for all of them.
+  // A game controller's button went down or up (any controller: they all feed the same buttons,
+  // held while any of them holds it).
+  void QueueGamepadButton(GamepadButton button, bool down, int controller = 0);
+  // A controller was unplugged: whatever it held is let go.
+  void QueueGamepadRemoved(int controller);
+  // Lifts every held key, pointer and button (focus lost): ups are queued for all of them.
   void QueueReleaseAll();
 
   // Size of the window in pixels; the window sets it when it opens and on every resize (the UI
@@ -46,6 +52,11 @@ class InputSystem : public RuntimeModule, public FrameHook {
   bool GetKey(KeyCode key) const { return Flag(keysHeld_, key); }
   bool GetKeyUp(KeyCode key) const { return Flag(keysUp_, key); }
   bool anyKeyDown() const;
+
+  // Game controller buttons: down this frame, held, released this frame.
+  bool GetGamepadButtonDown(GamepadButton b) const { return PadFlag(padDown_, b); }
+  bool GetGamepadButton(GamepadButton b) const { return PadFlag(padHeld_, b); }
+  bool GetGamepadButtonUp(GamepadButton b) const { return PadFlag(padUp_, b); }
 
   // Pointer state for this frame.
   struct Pointer {
@@ -70,13 +81,20 @@ class InputSystem : public RuntimeModule, public FrameHook {
   void OnInput() override;
 
  private:
-  enum class RawType { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp };
+  enum class RawType { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, PadDown, PadUp, PadRemoved };
   struct Raw {
     RawType type;
     KeyCode key = KeyCode::None;
-    int pointerId = 0;
+    int pointerId = 0;  // the controller, for the pad events
     Vector2 position{0, 0};
+    GamepadButton button = GamepadButton::South;
   };
+  static constexpr size_t kPadButtons = static_cast<size_t>(GamepadButton::Count);
+  static bool PadFlag(const std::array<bool, kPadButtons>& a, GamepadButton b) {
+    auto i = static_cast<size_t>(b);
+    return i < kPadButtons && a[i];
+  }
+  void UpdatePadButton(size_t button);
   static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
   static bool Flag(const std::array<bool, kKeys>& a, KeyCode k) {
     auto i = static_cast<size_t>(k);
@@ -88,6 +106,8 @@ class InputSystem : public RuntimeModule, public FrameHook {
   std::vector<Raw> queue_;
   std::array<bool, kKeys> keysHeld_{}, keysDown_{}, keysUp_{};
   std::map<int, Pointer> pointers_;
+  std::array<bool, kPadButtons> padHeld_{}, padDown_{}, padUp_{};
+  std::map<int, std::array<bool, kPadButtons>> padsHolding_;  // per controller
   std::vector<PointerEvent> frameEvents_;
   Vector2 screenSize_{540, 960};
 };

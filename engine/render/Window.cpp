@@ -2,14 +2,21 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+// Pixels kept free above the window for the title bar a window manager adds.
+constexpr int kFrameAllowance = 40;
+}  // namespace
 
 struct Window::Impl {
   SDL_Window* window = nullptr;
@@ -19,7 +26,50 @@ struct Window::Impl {
   bool fullscreen = false;
   bool minimized = false;
   bool focused = true;
+  bool hidden = false;
+  int fitChecks = 0;  // polls left in which the window is kept on the screen's usable part
+  // Where the window was asked to go, and how far from there the window manager put it (some
+  // place the frame, not the window, at the asked point): later moves allow for the same.
+  int askedX = 0, askedY = 0, shiftX = 0, shiftY = 0;
+  bool asked = false, shiftKnown = false;
 };
+
+namespace {
+// Keeps the whole window, its frame included, on the usable part of its display: a window
+// manager may place it lower than asked or add a taller title bar than allowed for.
+void FitToUsable(Window::Impl& impl) {
+  SDL_Window* w = impl.window;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) {
+    top = kFrameAllowance;
+    left = right = bottom = kFrameAllowance / 4;
+  } else if (top == 0 && left == 0) {
+    return;  // not framed yet: the window manager has still to place it
+  }
+  int x = 0, y = 0, ww = 0, hh = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  if (impl.asked && !impl.shiftKnown) {
+    impl.shiftX = x - impl.askedX;
+    impl.shiftY = y - impl.askedY;
+    impl.shiftKnown = true;
+  }
+  SDL_GetWindowSize(w, &ww, &hh);
+  const int maxW = usable.w - left - right, maxH = usable.h - top - bottom;
+  if (maxW < 64 || maxH < 64) return;
+  if (ww > maxW || hh > maxH) {
+    float f = std::min(static_cast<float>(maxW) / static_cast<float>(ww), static_cast<float>(maxH) / static_cast<float>(hh));
+    ww = std::max(64, static_cast<int>(static_cast<float>(ww) * f));
+    hh = std::max(64, static_cast<int>(static_cast<float>(hh) * f));
+    SDL_SetWindowSize(w, ww, hh);
+  }
+  int nx = std::clamp(x, usable.x + left, usable.x + usable.w - right - ww);
+  int ny = std::clamp(y, usable.y + top, usable.y + usable.h - bottom - hh);
+  if (nx != x || ny != y) SDL_SetWindowPosition(w, nx - impl.shiftX, ny - impl.shiftY);
+}
+}  // namespace
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
@@ -46,8 +96,36 @@ bool Window::Init(const WindowOptions& o) {
   if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, o.width), std::max(1, o.height), flags);
+  // A fake display draws nowhere: a window there would be a game nobody sees.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!o.hidden && (driver == "offscreen" || driver == "dummy")) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    if (asked && driver == asked)
+      Log::Error("Window: SDL_VIDEODRIVER=" + driver + " has no screen to show a window on");
+    else
+      Log::Error(std::string("Window: no display answered") + (display ? std::string(" at DISPLAY=") + display : "") +
+                 " (SDL fell back to its '" + driver + "' driver, which has no screen)");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  int w = std::max(1, o.width), h = std::max(1, o.height);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect usable;
+  if (!o.hidden && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // The whole window, title bar included, on the screen's usable part (not under a panel):
+    // shrunk keeping its shape when the screen is small (a 1366x768 laptop), then centred.
+    const int frameTop = kFrameAllowance, frameSide = kFrameAllowance / 4;
+    float fit = std::min({1.0f, static_cast<float>(usable.w - 2 * frameSide) / static_cast<float>(w),
+                          static_cast<float>(usable.h - frameTop - frameSide) / static_cast<float>(h)});
+    if (fit < 1.0f) {
+      w = std::max(64, static_cast<int>(static_cast<float>(w) * fit));
+      h = std::max(64, static_cast<int>(static_cast<float>(h) * fit));
+    }
+    x = usable.x + (usable.w - w) / 2;
+    y = usable.y + frameTop + std::max(0, (usable.h - frameTop - frameSide - h) / 2);
+  }
+  impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
   if (!impl_->window) {
     Log::Error(std::string("Window: cannot open a ") + std::to_string(o.width) + "x" + std::to_string(o.height) +
                " window (" + SDL_GetError() + ")");
@@ -64,7 +142,13 @@ bool Window::Init(const WindowOptions& o) {
   }
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  if (!o.iconFile.empty()) SetIcon(o.iconFile);
   impl_->fullscreen = o.fullscreen;
+  impl_->hidden = o.hidden;
+  impl_->asked = x != static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  impl_->askedX = x;
+  impl_->askedY = y;
+  impl_->fitChecks = o.hidden ? 0 : 120;
   impl_->quit = false;
   Log::Info(std::string("Window: ") + std::to_string(drawableWidth()) + "x" + std::to_string(drawableHeight()) + " on " +
             videoDriver() + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
@@ -84,13 +168,16 @@ void Window::Shutdown() {
 bool Window::isOpen() const { return impl_->window != nullptr; }
 
 void Window::PollEvents() {
+  if (impl_->fitChecks > 0 && impl_->window) {
+    --impl_->fitChecks;
+    if (!impl_->fullscreen) FitToUsable(*impl_);
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: impl_->quit = true; break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-        if (!e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE) impl_->quit = true;
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -179,6 +266,41 @@ void Window::NormalizedToPixels(float fx, float fy, float& px, float& py) const 
 std::string Window::videoDriver() const {
   const char* d = SDL_GetCurrentVideoDriver();
   return d ? d : "";
+}
+
+bool Window::SetIcon(const std::string& pngFile) {
+  if (!impl_->window) return false;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(pngFile.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    Log::Warning("Window: no icon from " + pngFile + " (" + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable") + ")");
+    return false;
+  }
+  // Window managers show icons small and the whole picture goes to the X server each time:
+  // halve it (averaging each 2x2 block) down to at most 64 pixels across.
+  while (w > 64 && h > 64 && w % 2 == 0 && h % 2 == 0) {
+    const int hw = w / 2, hh = h / 2;
+    for (int y = 0; y < hh; ++y)
+      for (int x = 0; x < hw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int xx, int yy) { return static_cast<int>(pixels[(yy * w + xx) * 4 + c]); };
+          int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+          pixels[(y * hw + x) * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
+        }
+    w = hw;
+    h = hh;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface) {
+    SDL_SetWindowIcon(impl_->window, surface);
+    SDL_FreeSurface(surface);
+  }
+  stbi_image_free(pixels);
+  return surface != nullptr;
+}
+
+bool Window::ShowError(const std::string& title, const std::string& message) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
 }
 
 double Window::Now() {

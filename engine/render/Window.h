@@ -2,8 +2,8 @@
 // Init, PollEvents, Swap, Shutdown, sizes and a clock. With SDL_VIDEODRIVER=offscreen there is
 // no display and the context is still real (Mesa's llvmpipe), so headless runs can draw.
 //
-// PollEvents handles what belongs to the window (close, F11 toggles full screen, Esc asks to
-// quit, resize, minimise, focus) and hands every SDL event, those included, to the callback the
+// PollEvents handles what belongs to the window (close, F11 toggles full screen, resize,
+// minimise, focus; Esc is the game's: it pauses) and hands every SDL event, those included, to the callback the
 // input module registers. Frame pacing and the maximum delta are the app's: it reads Now() and
 // sleeps with Sleep().
 #pragma once
@@ -25,6 +25,7 @@ struct WindowOptions {
   bool hidden = false;  // headless rendering
   bool fullscreen = false;
   bool vsync = true;
+  std::string iconFile;  // PNG shown in the title bar and the task switcher; none when empty
 };
 
 class Window {
@@ -68,12 +69,20 @@ class Window {
   // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
   std::string videoDriver() const;
 
+  // The window's icon from a PNG file; false (with a warning) when it cannot be read.
+  bool SetIcon(const std::string& pngFile);
+  // A message box for an error the player must see (no terminal is watching a game started from
+  // a menu); false when there is no display to show it on.
+  static bool ShowError(const std::string& title, const std::string& message);
+
   // Seconds on a monotonic high-resolution clock, and a sleep on it.
   static double Now();
   static void Sleep(double seconds);
 
- private:
+ public:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCode.h"
 #include "engine/render/Window.h"
@@ -26,12 +30,85 @@ KeyCode FromSdl(SDL_Keycode k) {
     default: return KeyCode::None;
   }
 }
+std::optional<GamepadButton> FromSdlButton(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::South;
+    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::East;
+    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DpadRight;
+    default: return std::nullopt;
+  }
+}
+
+// A trigger is down past half way and up again below a third: a shaky finger near the
+// threshold does not stutter the snake between thin and fat.
+constexpr int kTriggerDown = 16384, kTriggerUp = 10922;
 }  // namespace
+
+void WindowInput::OpenController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    Log::Warning(std::string("Input: a game controller cannot be opened (") + SDL_GetError() + ")");
+    return;
+  }
+  int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (controllers_.count(id)) {
+    SDL_GameControllerClose(pad);  // already open: SDL reports pads present at start twice
+    return;
+  }
+  controllers_[id] = pad;
+  const char* name = SDL_GameControllerName(pad);
+  Log::Info(std::string("Input: game controller connected: ") + (name ? name : "unnamed"));
+}
+
+void WindowInput::CloseController(int id) {
+  auto it = controllers_.find(id);
+  if (it == controllers_.end()) return;
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+  controllers_.erase(it);
+  triggerLeft_.erase(id);
+  triggerRight_.erase(id);
+  input_.QueueGamepadRemoved(id);
+  Log::Info("Input: game controller disconnected");
+}
 
 WindowInput::WindowInput(Window& window, InputSystem& input) : window_(window), input_(input) {
   input_.SetScreenSize(window_.drawableWidth(), window_.drawableHeight());
+  // Pads already plugged in arrive as "added" events like those plugged in later.
+  controllerSubsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllerSubsystem_) Log::Warning(std::string("Input: no game controller support (") + SDL_GetError() + ")");
   window_.SetEventCallback([this](const SDL_Event& e) {
     switch (e.type) {
+      case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (auto b = FromSdlButton(e.cbutton.button))
+          input_.QueueGamepadButton(*b, e.type == SDL_CONTROLLERBUTTONDOWN, e.cbutton.which);
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+        if (!left && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
+        bool& pulled = (left ? triggerLeft_ : triggerRight_)[e.caxis.which];
+        bool now = pulled ? e.caxis.value > kTriggerUp : e.caxis.value > kTriggerDown;
+        if (now != pulled) {
+          pulled = now;
+          input_.QueueGamepadButton(left ? GamepadButton::LeftTrigger : GamepadButton::RightTrigger, now, e.caxis.which);
+        }
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (e.key.repeat) break;
@@ -86,7 +163,12 @@ WindowInput::WindowInput(Window& window, InputSystem& input) : window_(window), 
   });
 }
 
-WindowInput::~WindowInput() { window_.SetEventCallback(nullptr); }
+WindowInput::~WindowInput() {
+  window_.SetEventCallback(nullptr);
+  for (auto& [id, pad] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  controllers_.clear();
+  if (controllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 int WindowInput::PointerFor(long long fingerId, bool create) {
   auto it = fingers_.find(fingerId);

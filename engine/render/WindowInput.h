@@ -1,6 +1,7 @@
 // Feeds a window's events to the input system: keys, the mouse as pointer 0, each finger as its
-// own pointer (1, 2, ...), window size changes; losing focus lets go of everything held, so a key
-// or finger released outside the window does not stay down.
+// own pointer (1, 2, ...), game controllers (through SDL's game controller mapping, plugged in
+// and out while the game runs), window size changes; losing focus lets go of everything held, so
+// a key or finger released outside the window does not stay down.
 #pragma once
 
 #include <map>
@@ -19,10 +20,15 @@ class WindowInput {
 
  private:
   int PointerFor(long long fingerId, bool create);
+  void OpenController(int deviceIndex);
+  void CloseController(int instanceId);
 
   Window& window_;
   InputSystem& input_;
   std::map<long long, int> fingers_;
+  std::map<int, void*> controllers_;  // SDL instance id -> SDL_GameController
+  std::map<int, bool> triggerLeft_, triggerRight_;  // per controller: pulled past the threshold
+  bool controllerSubsystem_ = false;
 };
 
 }  // namespace engine

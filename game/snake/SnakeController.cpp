@@ -34,11 +34,25 @@ void SnakeController::Awake() {
   SnakeBuilder = GetComponent<::SnakeBuilder>();
   _hitDelay = hitDelay;
   EventsController::OnTapToPlay.Add(this, &SnakeController::GameStart);
+  EventsController::OnGameOver.Add(this, &SnakeController::OnGameOver);
   _moveForce = moveForce;
   moveForce = 0;  // held until the tap
 }
 
-void SnakeController::OnDestroy() { EventsController::OnTapToPlay.Remove(this, &SnakeController::GameStart); }
+void SnakeController::OnDestroy() {
+  EventsController::OnTapToPlay.Remove(this, &SnakeController::GameStart);
+  EventsController::OnGameOver.Remove(this, &SnakeController::OnGameOver);
+}
+
+// A win that did not come from the spline's end (the debug W key) still runs the finish, so the
+// reward and win screens come up as after any win.
+void SnakeController::OnGameOver(EventsController::EGameOverReason reason) {
+  if (reason != EventsController::EGameOverReason::Win || finishLogic || isDead) return;
+  if (::SnakeBuilder* builder = SnakeBuilder.Get())
+    for (auto& f : builder->snakeFragments)
+      if (f && f->body) f->body->SetVelocity(Vector3(0));
+  StartRoutine(IEFinishLogic());
+}
 
 void SnakeController::Start() {
   FreezeTailBody();
@@ -123,7 +137,7 @@ void SnakeController::RotationAndMoveByCurveSample() {
     for (auto& f : builder->snakeFragments)
       if (f && f->body) f->body->SetVelocity(Vector3(0));
     if (CoreController::get) CoreController::get->WinGame();
-    StartRoutine(IEFinishLogic());
+    if (!finishLogic) StartRoutine(IEFinishLogic());
     engine::Log::Info("Spline end - WinGame");  // an ordinary win, not a fault
     return;
   }

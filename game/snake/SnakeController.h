@@ -13,6 +13,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
+#include "game/core/EventsController.h"
 #include "game/track/CurveSample.h"
 
 class SnakeBuilder;
@@ -54,6 +55,7 @@ class SnakeController : public engine::Behaviour {
   float SpeedBySizeMultiply() const { return isLarge ? 1.0f : 1.3f; }
 
   void GameStart();
+  void OnGameOver(EventsController::EGameOverReason reason);
   void FreezeTailBody();
   void SetMinMaxWeights();
   void Scaling();

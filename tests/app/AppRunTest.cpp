@@ -53,15 +53,26 @@ TEST_F(AppRunTest, KeyWWinsOnceAndKeyRReloadsWithoutGameOver) {
 
 TEST_F(AppRunTest, SetWritesTheTypeTheGameStoresUnderTheKey) {
   ASSERT_EQ(Run({"--frames", "1", "--set", "playerMoney=5", "--set", "current_scene_index=3", "--set",
-                 "custom=1.5", "--set", "name=Змея"}),
+                 "Location01_maxScore=7", "--set", "Quality=2"}),
             0);
   DataValue r = Report();
   EXPECT_TRUE(r["store"]["playerMoney"].isNumber());
   EXPECT_FLOAT_EQ(r["store"]["playerMoney"].AsFloat(), 5.0f);
   EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 3);
-  EXPECT_FLOAT_EQ(r["store"]["custom"].AsFloat(), 1.5f);
-  EXPECT_EQ(r["store"]["name"].AsString(), "Змея");
-  EXPECT_EQ(Run({"--frames", "1", "--set", "games_played=lots"}), 2);
+  EXPECT_EQ(r["store"]["Location01_maxScore"].AsInt(), 7);
+  EXPECT_EQ(r["store"]["Quality"].AsInt(), 2);
+  // A key the game does not know, or a value its key cannot hold, is bad usage naming the keys.
+  for (const char* bad : {"games_played=lots", "custom=1.5", "name=Змея", "Music=0.5", "playerMoney=inf"}) {
+    std::vector<std::string> args = {"serpent", "--set", bad};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    try {
+      CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
+      ADD_FAILURE() << "accepted --set " << bad;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("known keys: current_scene_index"), std::string::npos) << e.what();
+    }
+  }
 }
 
 struct UsageCase {

@@ -163,7 +163,7 @@ TEST_F(ProgressKillTest, EveryRestartAfterAKillFindsASoundStoreAndEveryWinWithIt
     Progress before = Reopen();
     for (const KillPoint& k : cycles[c]) {
       SCOPED_TRACE(::testing::PrintToString(k) + " in cycle " + std::to_string(c));
-      Child child({SERPENT_EXE, "--headless", "--autoplay", "--play-levels", "1", "--seconds", "60", "--save-dir",
+      Child child({SERPENT_EXE, "--headless", "--verbose", "--autoplay", "--play-levels", "1", "--seconds", "60", "--save-dir",
                    Path(saveFolder)});
       ASSERT_TRUE(child.started());
       bool found = *k.after == '\0' || child.WaitForLine(k.after);

@@ -1,4 +1,4 @@
-// The window on the offscreen driver: size, the keys it handles itself (F11, Esc), closing, and
+// The window on the offscreen driver: size, the keys it handles itself (F11; Esc is the game's), closing, and
 // every event reaching the input callback.
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(WindowTest, OpensPortraitAndHandlesItsKeys) {
   seen = 0;
   PushKey(SDLK_ESCAPE);
   w.PollEvents();
-  EXPECT_TRUE(w.quitRequested());
-  EXPECT_GE(seen, 1) << "Esc still reaches input";
+  EXPECT_FALSE(w.quitRequested()) << "Esc is the game's (its pause screen), not a quit";
+  EXPECT_GE(seen, 1) << "Esc reaches input";
   w.Shutdown();
   EXPECT_FALSE(w.isOpen());
 }

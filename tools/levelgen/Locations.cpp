@@ -1,5 +1,7 @@
 #include "tools/levelgen/Locations.h"
 
+#include <algorithm>
+
 namespace levelgen {
 
 namespace {
@@ -124,8 +126,10 @@ Stage Mixer(int side) {
 Stage Channel(float length, int side) { return N({S(length * 0.4f), T(side, 15, 30), S(length * 0.4f)}); }
 Stage StraightChannel(float length) { return N({S(length)}); }
 // A fan at its mouth blowing along it.
+// The wind blows straight on: the channel runs straight as far as it reaches, or a thin snake is
+// pinned on the channel's wall where it bends.
 Stage FanChannel(float length, int side) {
-  return N({S(length * 0.4f), T(side, 15, 30), S(length * 0.4f)}, {Fan(0.5f)});
+  return N({S(10), T(side, 12, 30), S(std::max(2.0f, length - 16))}, {Fan(0.5f)});
 }
 // A fan beside it blowing across it, half way along.
 Stage CrosswindChannel(float length) { return N({S(length)}, {CrossFan(length * 0.5f + 2)}); }
@@ -208,7 +212,7 @@ std::vector<LocationSpec> Locations() {
                     {Opening(1, 20), Channel(14, -1), JumpDrop(1), StraightChannel(10), Gauntlet(-1), Channel(14, 1),
                      SwingingSaws(1, 3)}));
   out.push_back(Loc(kSkyline, "everything, twice",
-                    {Opening(-1, 12), Channel(18, 1), Gauntlet(-1), Channel(16, 1), Mixer(1), FanChannel(16, -1), TwoWalls(-1)}));
+                    {Opening(-1, 12), Channel(14, 1), Gauntlet(-1), Channel(16, 1), Mixer(1), FanChannel(16, -1), TwoWalls(-1)}));
   out.push_back(Loc(kSkyline, "a rest",
                     {Opening(1, 30), Channel(10, -1), Rest(1), StraightChannel(10), BoostClimb(-1)}));
   {

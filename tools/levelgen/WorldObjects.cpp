@@ -78,6 +78,7 @@ constexpr float kSpearsMargin = 0.3f;  // a spear trap stays this far beyond a f
 constexpr float kFanPoleMin = 2.3f, kFanPoleMax = 2.6f;
 constexpr float kBesideMax = 2.8f;  // how far out a column beside the road may stand
 constexpr float kFanReachFrom = 0.5f, kFanReachTo = 4.3f;  // the wind's span right of the pole
+constexpr float kFanWindFrom = 0.5f, kFanWindTo = 8.5f;    // and ahead of it, along the track
 constexpr float kNarrowHalfWidth = 0.5f;  // the narrow channel, centre to a wall
 // A swinging saw (levels/passages/SawArm.template.json): its box (half extents across and along
 // when the arm points across the road) swung this far round the pivot.
@@ -107,10 +108,16 @@ std::string Describe(const Placed& p) {
   return buf;
 }
 
-bool OnClimb(const Piece& piece, float from, float to) {
+bool Crosses(const Piece& piece, float from, float to, bool (*kind)(Move::Kind)) {
   for (const Stretch& s : piece.stretches)
-    if (s.kind == Move::Climb && s.to > from && s.from < to) return true;
+    if (kind(s.kind) && s.to > from && s.from < to) return true;
   return false;
+}
+bool OnClimb(const Piece& piece, float from, float to) {
+  return Crosses(piece, from, to, [](Move::Kind k) { return k == Move::Climb; });
+}
+bool OnBend(const Piece& piece, float from, float to) {
+  return Crosses(piece, from, to, [](Move::Kind k) { return k == Move::Right || k == Move::Left; });
 }
 
 
@@ -207,6 +214,9 @@ void CheckPlacement(const Course& course, const std::vector<Placed>& placed, con
       case Thing::Fan:
         if (p.lateral > -kFanPoleMin || p.lateral < -kFanPoleMax) fail("a fan stands just off the road's left edge");
         if (p.lateral + kFanReachFrom > -0.5f || p.lateral + kFanReachTo < 0.5f) fail("its wind misses the road");
+        // The wind blows straight on; where the road bends under it, it pins a thin snake on the
+        // outer wall.
+        if (p.thing == Thing::Fan && OnBend(piece, s + kFanWindFrom, s + kFanWindTo)) fail("its wind blows over a bend");
         break;
       case Thing::Saw:
         // Avoidable: a thin snake on the centre line passes it, a weaving fat one may not.

@@ -43,7 +43,8 @@ TEST_F(DesktopPlayTest, SpaceHeldThinsTheSnakeAndLettingGoSwellsIt) {
 }
 
 TEST_F(DesktopPlayTest, TheKeyboardAloneWinsTheFirstLocation) {
-  DataValue r = Play("0.5 key Return\n2 keydown Space\n3 keyup Space\n6 keydown Space\n6.5 keyup Space\n",
+  // Space held through the first location's two narrow stretches.
+  DataValue r = Play("0.5 key Return\n6.5 keydown Space\n9.4 keyup Space\n18.3 keydown Space\n22.9 keyup Space\n",
                      {"--level", "1", "--play-levels", "1", "--seconds", "120"});
   ASSERT_EQ(r["results"].size(), 1u);
   EXPECT_EQ(r["results"][0]["result"].AsString(), "win");

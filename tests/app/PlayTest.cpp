@@ -17,14 +17,14 @@ namespace {
 
 using PlayTest = HeadlessRun;
 
-TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) {
-  // A stuck snake must not hold the suite for an hour: the run stops at 30 simulated minutes.
-  ASSERT_EQ(Run({"--autoplay", "--play-levels", "13", "--seconds", "1800"}), 0);
+TEST_F(PlayTest, TheAutopilotWinsAllTwentyFourInOrderAndTheNextIsLocationTwelve) {
+  // A stuck snake must not hold the suite for hours: the run stops at an hour of simulated time.
+  ASSERT_EQ(Run({"--autoplay", "--play-levels", "25", "--seconds", "3600"}), 0);
   DataValue r = Report();
   DataValue results = r["results"];
-  ASSERT_EQ(results.size(), 13u);
+  ASSERT_EQ(results.size(), 25u);
   double coins = 0;
-  for (size_t i = 0; i < 12; ++i) {
+  for (size_t i = 0; i < 24; ++i) {
     SCOPED_TRACE(i);
     DataValue e = results[i];
     EXPECT_EQ(e["levelIndex"].AsInt(), static_cast<int>(i));
@@ -34,9 +34,9 @@ TEST_F(PlayTest, TheAutopilotWinsAllTwelveInOrderAndTheThirteenthIsLocationSix) 
     EXPECT_LE(e["segments"].AsNumber(), e["levelMaxSegments"].AsNumber());
     coins += e["coinsWon"].AsNumber();
   }
-  // A saved index of 12 wraps to 12 / 2 - 1: the thirteenth level is the sixth location.
-  EXPECT_EQ(results[12]["levelIndex"].AsInt(), 5);
-  coins += results[12]["coinsWon"].AsNumber();
+  // A saved index of 24 wraps to 24 / 2 - 1: the twenty-fifth level is the twelfth location.
+  EXPECT_EQ(results[24]["levelIndex"].AsInt(), 11);
+  coins += results[24]["coinsWon"].AsNumber();
   EXPECT_NEAR(r["store"]["playerMoney"].AsNumber(), coins, 1e-3);
 }
 

@@ -73,9 +73,9 @@ TEST_F(StartupErrorsTest, ALevelPastTheLastSaysWhereItWrappedTo) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run({"--level", "40", "--frames", "3"}), 0);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("--level 40: there are 12 levels"), std::string::npos) << err;
-  EXPECT_NE(err.find("this is level 6"), std::string::npos) << err;
-  EXPECT_EQ(Report()["store"]["current_scene_index"].AsInt(), 5);
+  EXPECT_NE(err.find("--level 40: there are 24 levels"), std::string::npos) << err;
+  EXPECT_NE(err.find("this is level 12"), std::string::npos) << err;
+  EXPECT_EQ(Report()["store"]["current_scene_index"].AsInt(), 11);
 }
 
 TEST_F(StartupErrorsTest, HelpListsTheControlsTheDebugKeysAndTheHeadlessDefault) {

@@ -42,6 +42,13 @@ const Kind& KindOf(Thing t) {
       {Thing::Column, {"column", "columns", "world/Column.template.json", 0, 0.38f, 0.38f, false, "Shaft"}},
       // Turned so that its planks run along the road.
       {Thing::Fence, {"fence", "fences", "world/Fence.template.json", 90, 0.08f, 0.8f, false, nullptr}},
+      // Its reach: the saw's box swung 0.3 m round the pivot.
+      {Thing::SawArm, {"swinging saw", "swinging saws", "levels/passages/SawArm.template.json", 0, 1.0f, 1.0f, false,
+                       nullptr}},
+      // Turned to blow to its right, across the road.
+      {Thing::CrossFan, {"crosswind fan", "crosswind fans", "world/Fan.template.json", 90, 0.2f, 0.2f, true, nullptr}},
+      {Thing::JumpRing, {"jump ring", "jump rings", "levels/passages/JumpRing.template.json", 0, 1.0f, 0.3f, false,
+                         nullptr}},
   };
   return kinds.at(t);
 }
@@ -71,7 +78,23 @@ constexpr float kSpearsMargin = 0.3f;  // a spear trap stays this far beyond a f
 constexpr float kFanPoleMin = 2.3f, kFanPoleMax = 2.6f;
 constexpr float kBesideMax = 2.8f;  // how far out a column beside the road may stand
 constexpr float kFanReachFrom = 0.5f, kFanReachTo = 4.3f;  // the wind's span right of the pole
+constexpr float kFanWindFrom = 0.5f, kFanWindTo = 8.5f;    // and ahead of it, along the track
 constexpr float kNarrowHalfWidth = 0.5f;  // the narrow channel, centre to a wall
+// A swinging saw (levels/passages/SawArm.template.json): its box (half extents across and along
+// when the arm points across the road) swung this far round the pivot.
+constexpr float kArmRadius = 0.3f, kSawHalfAcross = 0.45f, kSawHalfAlong = 0.55f;
+
+// The nearest the swinging saw's box comes to the road centre, over a whole turn (m from the centre).
+float ArmInnerEdge(float pivotLateral) {
+  float inner = 1e9f;
+  for (int k = 0; k < 360; ++k) {
+    float t = static_cast<float>(k) * 3.14159265f / 180.0f;
+    float c = std::fabs(std::cos(t)), sn = std::fabs(std::sin(t));
+    float centre = std::fabs(pivotLateral) - kArmRadius * std::cos(t);
+    inner = std::min(inner, centre - (kSawHalfAcross * c + kSawHalfAlong * sn));
+  }
+  return inner;
+}
 
 struct Fail {
   std::string what;
@@ -85,10 +108,16 @@ std::string Describe(const Placed& p) {
   return buf;
 }
 
-bool OnClimb(const Piece& piece, float from, float to) {
+bool Crosses(const Piece& piece, float from, float to, bool (*kind)(Move::Kind)) {
   for (const Stretch& s : piece.stretches)
-    if (s.kind == Move::Climb && s.to > from && s.from < to) return true;
+    if (kind(s.kind) && s.to > from && s.from < to) return true;
   return false;
+}
+bool OnClimb(const Piece& piece, float from, float to) {
+  return Crosses(piece, from, to, [](Move::Kind k) { return k == Move::Climb; });
+}
+bool OnBend(const Piece& piece, float from, float to) {
+  return Crosses(piece, from, to, [](Move::Kind k) { return k == Move::Right || k == Move::Left; });
 }
 
 
@@ -105,7 +134,8 @@ std::string Num(float v) {
   return s;
 }
 
-std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road) {
+std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road,
+                                 const FoodLine& food) {
   if (puts.size() > course.pieces.size())
     throw std::invalid_argument("world objects for " + std::to_string(puts.size()) + " pieces on a course of " +
                                 std::to_string(course.pieces.size()));
@@ -120,6 +150,14 @@ std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::ve
           std::snprintf(buf, sizeof buf, "%s at %.1f m of piece %zu, which is %.1f m long", KindOf(put.thing).name, s,
                         pi + 1, piece.length);
           throw std::invalid_argument(buf);
+        }
+        if (put.thing == Thing::Wall || put.thing == Thing::Bridge) {
+          float d = MainDistance(piece, s);
+          for (float f = food.first; f < course.length; f += food.step)
+            if (std::fabs(f - d) < kFoodClear + 0.05f) {
+              float ahead = f + kFoodClear + 0.1f - d, behind = f - kFoodClear - 0.1f - d;
+              s = std::clamp(s + (std::fabs(ahead) < std::fabs(behind) ? ahead : behind), 0.0f, piece.length);
+            }
         }
         PiecePoint at = PointAlong(piece, s);
         Vector3 right = Heading(at.yaw + 90);
@@ -143,7 +181,7 @@ void CheckPlacement(const Course& course, const std::vector<Placed>& placed, con
   for (const Piece& p : course.pieces)
     if (p.narrow) thin.push_back({p.startDistance, p.mainAtNode.back(), kChannelRoom});
   for (const Placed& p : placed)
-    if (p.thing == Thing::Saw) thin.push_back({p.distance - kSawThinHalf, p.distance + kSawThinHalf, kSwellRoom});
+    if (p.thing == Thing::Saw || p.thing == Thing::SawArm) thin.push_back({p.distance - kSawThinHalf, p.distance + kSawThinHalf, kSwellRoom});
 
   for (const Placed& p : placed) {
     const Kind& k = KindOf(p.thing);
@@ -155,20 +193,30 @@ void CheckPlacement(const Course& course, const std::vector<Placed>& placed, con
     if (p.distance > course.length - kFinishClear) fail("too near the finish");
     if (piece.narrow && !k.onNarrow) fail("does not fit on a narrow piece");
     // Objects turn only about y: on a climb they would stand askew in the slope.
-    if (p.thing != Thing::Fan && OnClimb(piece, s - k.halfAlong - 0.5f, s + k.halfAlong + 0.5f))
+    if (p.thing != Thing::Fan && p.thing != Thing::CrossFan && OnClimb(piece, s - k.halfAlong - 0.5f, s + k.halfAlong + 0.5f))
       fail("stands on a climb");
 
     switch (p.thing) {
+      case Thing::SawArm:
+        if (ArmInnerEdge(p.lateral) < kThinReach) fail("a thin snake on the centre line cannot pass its swing");
+        if (ArmInnerEdge(p.lateral) > kFatReach) fail("swings clear of a fat snake: no hazard at all");
+        if (lat > roadHalf) fail("its pivot belongs on the road");
+        break;
       case Thing::Wall:
       case Thing::Bridge:
+      case Thing::JumpRing:
       case Thing::Boost:
         if (lat > 0.01f) fail("belongs across the middle of the road");
         for (float f = food.first; f < course.length; f += food.step)
-          if (p.thing != Thing::Boost && std::fabs(f - p.distance) < kFoodClear) fail("hides a food item");
+          if (p.thing != Thing::Boost && p.thing != Thing::JumpRing && std::fabs(f - p.distance) < kFoodClear) fail("hides a food item");
         break;
+      case Thing::CrossFan:
       case Thing::Fan:
         if (p.lateral > -kFanPoleMin || p.lateral < -kFanPoleMax) fail("a fan stands just off the road's left edge");
         if (p.lateral + kFanReachFrom > -0.5f || p.lateral + kFanReachTo < 0.5f) fail("its wind misses the road");
+        // The wind blows straight on; where the road bends under it, it pins a thin snake on the
+        // outer wall.
+        if (p.thing == Thing::Fan && OnBend(piece, s + kFanWindFrom, s + kFanWindTo)) fail("its wind blows over a bend");
         break;
       case Thing::Saw:
         // Avoidable: a thin snake on the centre line passes it, a weaving fat one may not.
@@ -218,7 +266,8 @@ void CheckPlacement(const Course& course, const std::vector<Placed>& placed, con
     // Nothing stands in another. Fans stand off the road; walls span it and so clash with
     // anything beside them.
     for (const Placed& q : placed) {
-      if (&q == &p || q.thing == Thing::Fan || p.thing == Thing::Fan) continue;
+      if (&q == &p || q.thing == Thing::Fan || p.thing == Thing::Fan || q.thing == Thing::CrossFan || p.thing == Thing::CrossFan)
+        continue;
       const Kind& kq = KindOf(q.thing);
       bool along = std::fabs(q.distance - p.distance) < k.halfAlong + kq.halfAlong + 0.1f;
       bool across = std::fabs(q.lateral - p.lateral) < k.halfAcross + kq.halfAcross + 0.05f;

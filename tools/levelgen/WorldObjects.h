@@ -22,7 +22,9 @@
 
 namespace levelgen {
 
-enum class Thing { Wall, Bridge, Saw, Spears, Fan, Boost, Barrel, Crate, CrateStack, Column, Fence };
+// SawArm: a saw swung round a pivot beside the road by a rotator. CrossFan: a fan turned to blow
+// across the road from its left. JumpRing: a boost ring tipped up, that throws the snake.
+enum class Thing { Wall, Bridge, Saw, Spears, Fan, Boost, Barrel, Crate, CrateStack, Column, Fence, SawArm, CrossFan, JumpRing };
 
 struct Put {
   Thing thing;
@@ -59,7 +61,10 @@ struct FoodLine {
 
 // Expands the rows and finds each object's place on its piece; `puts[i]` belongs to piece i.
 // A fence stands on the curb, lifted onto it.
-std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road);
+// Walls and bridges that would hide a food item are moved along their piece, the shorter way, until
+// they clear it.
+std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road,
+                                 const FoodLine& food);
 
 // Throws std::invalid_argument naming the object and the rule it breaks when a placement is
 // unfair, fits nowhere, or leaves the snake something to get caught on.

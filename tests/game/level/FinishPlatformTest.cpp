@@ -161,7 +161,7 @@ TEST_P(EveryLocation, TheAutopilotsSnakeCrossesOnThePlatformAndStopsOnIt) {
   EXPECT_LE(f.levelMaxSegments, static_cast<float>(kLongestSnake)) << "the platform is sized for shorter snakes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EveryLocation, testing::Range(1, 13), [](const testing::TestParamInfo<int>& i) {
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLocation, testing::Range(1, 25), [](const testing::TestParamInfo<int>& i) {
   char name[16];
   std::snprintf(name, sizeof name, "Location%02d", i.param);
   return std::string(name);

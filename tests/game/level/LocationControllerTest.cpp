@@ -108,11 +108,11 @@ struct WrapCase {
 };
 
 TEST_F(LocationControllerTest, TheSavedIndexPicksTheLocationAndPastTheEndWrapsToTheMiddle) {
-  // Twelve locations: past the last the game goes on at 12 / 2 - 1 = 5 and saves that; so
+  // Twenty-four locations: past the last the game goes on at 24 / 2 - 1 = 11 and saves that; so
   // does an index below the first, which only a damaged or hand-edited store holds.
-  const WrapCase cases[] = {{0, 0, 0},   {11, 11, 11}, {12, 5, 5}, {40, 5, 5},
-                            {-1, 5, 5},  {-3, 5, 5},   {std::numeric_limits<int>::min(), 5, 5},
-                            {std::numeric_limits<int>::max(), 5, 5}};
+  const WrapCase cases[] = {{0, 0, 0},    {23, 23, 23}, {24, 11, 11}, {40, 11, 11},
+                            {-1, 11, 11}, {-3, 11, 11}, {std::numeric_limits<int>::min(), 11, 11},
+                            {std::numeric_limits<int>::max(), 11, 11}};
   for (const WrapCase& c : cases) {
     SCOPED_TRACE("saved " + std::to_string(c.saved));
     StartGameAt(c.saved);
@@ -135,8 +135,8 @@ struct LoadCase {
 TEST_F(LocationControllerTest, LoadLocationWrapsBothWaysAndReloadsTheScene) {
   auto load = [](int i) { return [i] { LocationController::get->LoadLocation(i); }; };
   const LoadCase cases[] = {
-      {"LoadLocation(-1)", load(-1), 11},
-      {"LoadLocation(12)", load(12), 0},
+      {"LoadLocation(-1)", load(-1), 23},
+      {"LoadLocation(24)", load(24), 0},
       {"LoadLocation(4)", load(4), 4},
       {"right arrow", [this] { PressKey(engine::KeyCode::RightArrow); }, 4},
       {"left arrow", [this] { PressKey(engine::KeyCode::LeftArrow); }, 2},

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kLocations = 24;
+
 std::string LocationFile(int level) {
   char name[64];
   std::snprintf(name, sizeof name, "levels/Location%02d.template.json", level);
@@ -60,8 +62,7 @@ class ShippedLocationsApp : public ::testing::Test {
 };
 
 TEST_F(ShippedLocationsApp, EveryLevelLoadsItsLocationWithMainSplineFoodAndFinish) {
-  double previousLength = 0;
-  for (int level = 1; level <= 12; ++level) {
+  for (int level = 1; level <= kLocations; ++level) {
     SCOPED_TRACE("--level " + std::to_string(level));
     ASSERT_EQ(Run({"--level", std::to_string(level), "--seconds", "3", "--save-dir", Path("save" + std::to_string(level))}), 0);
     DataValue r = Report();
@@ -80,8 +81,9 @@ TEST_F(ShippedLocationsApp, EveryLevelLoadsItsLocationWithMainSplineFoodAndFinis
     DataValue last = levels[levels.size() - 1];
     EXPECT_TRUE(last["finishPlaced"].AsBool());
     double length = last["splineLength"].AsNumber();
-    EXPECT_GT(length, previousLength);
-    previousLength = length;
+    // From about 25 s for the first to about a minute for the longest, at the autopilot's pace.
+    EXPECT_GT(length, 115);
+    EXPECT_LT(length, 320);
     int food = 0;
     for (float d = LevelPrefab::kFirstFoodDistance; d < length; d += 8) ++food;
     EXPECT_EQ(last["foodCount"].AsInt(), food);
@@ -91,11 +93,6 @@ TEST_F(ShippedLocationsApp, EveryLevelLoadsItsLocationWithMainSplineFoodAndFinis
       EXPECT_EQ(snakeSegments, r["snake"]["segments"].AsInt());
     } else {
       EXPECT_TRUE(snakeSegments == 0 || snakeSegments == 6) << snakeSegments;
-    }
-    if (level == 1) {
-      EXPECT_NEAR(length, 80, 10);
-    } else if (level == 12) {
-      EXPECT_NEAR(length, 400, 30);
     }
   }
 }
@@ -108,10 +105,10 @@ TEST_F(ShippedLocationsApp, LevelIsCountedFromOne) {
     EXPECT_THROW(CommandLine::Parse(3, argv.data()), std::invalid_argument) << bad;
   }
   // Past the last location the saved index wraps as a player's would.
-  ASSERT_EQ(Run({"--level", "13", "--frames", "30", "--save-dir", Path("s13")}), 0);
+  ASSERT_EQ(Run({"--level", "25", "--frames", "30", "--save-dir", Path("s25")}), 0);
   DataValue r = Report();
-  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 5);
-  EXPECT_EQ(r["levels"][0]["levelName"].AsString(), "Location06");
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 11);
+  EXPECT_EQ(r["levels"][0]["levelName"].AsString(), "Location12");
 }
 
 TEST_F(ShippedLocationsApp, ABrokenLocationFileIsNamedWithItsPlaceAndTheGameGoesOn) {
@@ -172,9 +169,9 @@ class ShippedCourses : public leveltest::LevelFixture {
     StepFrame();  // its Start builds the main spline
     return layout;
   }
-  // Lays each of the twelve locations in turn, hands it to `check`, and clears it away.
+  // Lays each location in turn, hands it to `check`, and clears it away.
   void ForEachCourse(const std::function<void(int level, LevelPrefab& layout)>& check) {
-    for (int level = 1; level <= 12; ++level) {
+    for (int level = 1; level <= kLocations; ++level) {
       SCOPED_TRACE(LocationFile(level));
       LevelPrefab* layout = Lay(level);
       ASSERT_NE(layout, nullptr);
@@ -186,10 +183,11 @@ class ShippedCourses : public leveltest::LevelFixture {
 };
 
 // A snake that never thins: it starts with four body segments, eats each item where it lies
-// and, fat on a narrow piece, loses a segment at most every 0.3 s, one per 1.5 m at its 5 m/s
-// cap; counted here at half that rate. Gives where it runs out of body, or -1.
+// and, fat on a narrow piece, loses a segment at most every 0.3 s; each knock-back slows it, so
+// that it loses about one per 0.8 m of channel (measured by playing, see EveryRunEndsTest).
+// Gives where it runs out of body, or -1.
 float NeverThinnedSnakeLosesAt(const Spline& main, const std::vector<std::pair<float, float>>& narrow) {
-  const float metresPerLoss = 3.0f;
+  const float metresPerLoss = 0.8f;
   float narrowRun = 0;
   int food = 0;
   float nextFood = LevelPrefab::kFirstFoodDistance;

@@ -1,4 +1,6 @@
 #include "app/GameApp.h"
+#include "app/FrameCpuMeter.h"
+#include "app/FrameTimeReadout.h"
 
 #include <cerrno>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/GLBackend.h"
+#include "engine/render/RenderPipelineSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowInput.h"
@@ -233,6 +236,10 @@ int GameApp::Run() {
   std::unique_ptr<engine::WindowInput> bridge;
   if (window) {
     auto backend = std::make_unique<engine::GLBackend>(*window);
+    // Quality: the command line's, else the store's, else by the driver.
+    std::string quality = options_.quality.empty() ? store.GetString("quality", "") : options_.quality;
+    report.SetRenderQuality(engine::RenderPipelineSettings::QualityName(engine::RenderPipelineSettings::active()->ChooseQuality(
+        quality, backend->softwareRenderer(), "settings store key \"quality\"")));
     if (backend->ok()) render.SetBackend(std::move(backend));
     bridge = std::make_unique<engine::WindowInput>(*window, input);
   } else {
@@ -274,6 +281,9 @@ int GameApp::Run() {
   size_t seenEvents = 0;
   long sceneLoads = 0;
   double last = engine::Window::Now();
+  FrameCpuMeter cpuMeter;
+  std::unique_ptr<FrameTimeReadout> readout;
+  if (options_.showFps && !headless) readout = std::make_unique<FrameTimeReadout>();
   while (true) {
     if (limited) {
       if (options_.frames) {
@@ -318,7 +328,10 @@ int GameApp::Run() {
         break;
       }
     }
+    cpuMeter.BeginFrame();
     runtime.Frame(dt);
+    cpuMeter.EndFrame();
+    if (readout) readout->Frame(dt, cpuMeter.lastMs());
     ++frames;
     // One line per level, once its result screen is settled (the coins are known then).
     if (headless) {
@@ -356,6 +369,7 @@ int GameApp::Run() {
               << " s, state " << EGameStateName(CoreController::gameState) << ", level index "
               << store.GetInt("current_scene_index", 0) << ", " << report.errors().size() << " errors\n";
   }
+  report.SetFrameCpu(cpuMeter.meanMs(), cpuMeter.p95Ms());
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());

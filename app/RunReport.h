@@ -48,6 +48,9 @@ class RunReport {
 
   // The progression events the run's analytics back end received go into the report.
   void SetAnalytics(const engine::LocalAnalytics* analytics) { analytics_ = analytics; }
+  // Main-thread CPU per frame, milliseconds, and the rendering quality in use.
+  void SetFrameCpu(double meanMs, double p95Ms) { frameCpuMean_ = meanMs, frameCpuP95_ = p95Ms; }
+  void SetRenderQuality(std::string quality) { renderQuality_ = std::move(quality); }
 
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
@@ -62,4 +65,6 @@ class RunReport {
   std::vector<std::string> errors_;
   int sink_ = 0;
   const engine::LocalAnalytics* analytics_ = nullptr;
+  double frameCpuMean_ = 0, frameCpuP95_ = 0;
+  std::string renderQuality_;
 };

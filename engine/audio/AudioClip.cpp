@@ -438,7 +438,12 @@ std::shared_ptr<AudioClip> AudioClip::TryLoad(const std::filesystem::path& file,
     error = file.string() + ": cannot be read";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: a stream iterator goes a byte at a time.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::filesystem::file_size(file, ec)));
+  if (ec || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    error = file.string() + ": cannot be read";
+    return nullptr;
+  }
   return TryLoadFromMemory(bytes.data(), bytes.size(), file.string(), error);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/PrintableText.h"
 #include "app/SettingsKeys.h"
+#include "engine/render/RenderPipelineSettings.h"
 
 namespace {
 // Bounds of the numeric options. Beyond them a value would not fit where the game keeps it, or
@@ -76,6 +77,10 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       o.screenshots.push_back({v.substr(0, at), ParseSeconds(a + " time", v.substr(at + 1))});
     } else if (a == "--no-audio") o.noAudio = true;
     else if (a == "--audio-out") o.audioOut = value(a);
+    else if (a == "--quality") {
+      o.quality = value(a);
+      if (!engine::RenderPipelineSettings::ParseQuality(o.quality)) Refuse(a, "low, medium or high", o.quality);
+    } else if (a == "--show-fps") o.showFps = true;
     else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
@@ -137,6 +142,9 @@ Options:
                         headless runs then render on the offscreen GL driver)
   --no-audio            no sound device (sounds play silently)
   --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
+  --quality LEVEL       rendering quality: low, medium or high (default: the settings store's
+                        "quality", else low on a software GL driver and high otherwise)
+  --show-fps            show the frame time, frame rate and CPU time per frame in the window
   --report FILE         write a JSON summary of the run
   --set KEY=VALUE       write a settings-store key before the game starts (repeatable); keys:
 )" + SettingsKeys::Listing() + R"(  --check-assets        load every asset, print every error, and exit

@@ -31,6 +31,8 @@ struct AppOptions {
   std::vector<Screenshot> screenshots;
   bool noAudio = false;
   std::string audioOut;
+  std::string quality;  // low, medium or high; empty: the settings store's, else by the driver
+  bool showFps = false;
 };
 
 class CommandLine {

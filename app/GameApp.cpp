@@ -1,4 +1,6 @@
 #include "app/GameApp.h"
+#include "app/FrameCpuMeter.h"
+#include "app/FrameTimeReadout.h"
 
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/GLBackend.h"
+#include "engine/render/RenderPipelineSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowInput.h"
@@ -294,6 +297,13 @@ int GameApp::Run() {
       std::cerr << "serpent: OpenGL 3.3 is there but the renderer cannot start on it (see above)\n";
       return kNoDisplay;
     }
+    // Quality: the command line's, else the one stored by the settings screen, else by the driver.
+    std::string quality = options_.quality;
+    if (quality.empty() && store.HasKey("Quality"))
+      quality = engine::RenderPipelineSettings::QualityName(
+          static_cast<engine::RenderQuality>(std::clamp(store.GetInt("Quality", 1), 0, 2)));
+    report.SetRenderQuality(engine::RenderPipelineSettings::QualityName(engine::RenderPipelineSettings::active()->ChooseQuality(
+        quality, backend->softwareRenderer(), "settings store key \"Quality\"")));
     render.SetBackend(std::move(backend));
     bridge = std::make_unique<engine::WindowInput>(*window, input);
   } else {
@@ -346,6 +356,9 @@ int GameApp::Run() {
   double last = engine::Window::Now();
   // Seconds the run has lasted, paused or not: the game's own clocks stop while it is paused.
   double runClock = 0;
+  FrameCpuMeter cpuMeter;
+  std::unique_ptr<FrameTimeReadout> readout;
+  if (options_.showFps && !headless) readout = std::make_unique<FrameTimeReadout>();
   while (true) {
     if (limited) {
       if (options_.frames) {
@@ -404,8 +417,11 @@ int GameApp::Run() {
     // Paused, the game is handed no time at all; the frame still takes input and draws.
     const bool paused = engine::Application::paused();
     if (paused && timeline) timeline->AddPausedTime(dt);
+    cpuMeter.BeginFrame();
     runtime.Frame(paused ? 0.0f : dt);
+    cpuMeter.EndFrame();
     runClock += dt;
+    if (readout) readout->Frame(dt, cpuMeter.lastMs());
     ++frames;
     // One line per level, once its result screen is settled (the coins are known then).
     for (size_t settled = report.results().SettledCount(); printedLevels < settled; ++printedLevels)
@@ -440,6 +456,7 @@ int GameApp::Run() {
               << " s, state " << EGameStateName(CoreController::gameState) << ", at level "
               << store.GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
   }
+  report.SetFrameCpu(cpuMeter.meanMs(), cpuMeter.p95Ms());
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());

@@ -73,6 +73,8 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
   root.Set("wallSeconds", JsonOut(wallSeconds));
   root.Set("state", JsonOut(EGameStateName(CoreController::gameState)));
   root.Set("assets", JsonOut(assets_));
+  root.Set("frameCpuMs", JsonOut::Object().Set("mean", JsonOut(frameCpuMean_)).Set("p95", JsonOut(frameCpuP95_)));
+  if (!renderQuality_.empty()) root.Set("renderQuality", JsonOut(renderQuality_));
   JsonOut store = JsonOut::Object();
   if (engine::SettingsStore::HasCurrent()) {
     for (const auto& e : engine::SettingsStore::Current().Keys()) {

@@ -50,6 +50,9 @@ class RunReport {
   void SetAnalytics(const engine::LocalAnalytics* analytics) { analytics_ = analytics; }
   // The assets folder the run played from.
   void SetAssets(std::string folder) { assets_ = std::move(folder); }
+  // Main-thread CPU per frame, milliseconds, and the rendering quality in use.
+  void SetFrameCpu(double meanMs, double p95Ms) { frameCpuMean_ = meanMs, frameCpuP95_ = p95Ms; }
+  void SetRenderQuality(std::string quality) { renderQuality_ = std::move(quality); }
 
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
@@ -65,4 +68,6 @@ class RunReport {
   int sink_ = 0;
   std::string assets_;
   const engine::LocalAnalytics* analytics_ = nullptr;
+  double frameCpuMean_ = 0, frameCpuP95_ = 0;
+  std::string renderQuality_;
 };

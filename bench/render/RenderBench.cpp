@@ -1,14 +1,17 @@
 // Frame cost of the renderer with a snake of 200 skinned segments (each its own tube mesh copy,
 // bound to its own bone and its neighbours' as the body builder binds them), a shadowing sun, a
 // floor and the in-game UI canvas, at 540 x 960 with the game's render scale of 0.85.
-//   BM_SnakeFrame/gl:   the whole frame on the offscreen OpenGL backend, GPU work waited for
-//   BM_SnakeFrame/null: the CPU side alone (culling, sorting, skin matrices, shadow fit)
-// Counters: draw calls per frame (scene, shadow and overlay) and triangles.
+//   BM_SnakeFrame/gl:1/quality:N  the whole frame on the offscreen OpenGL backend, GPU work waited
+//                                 for, at quality N (0 low, 1 medium, 2 high)
+//   BM_SnakeFrame/gl:0            the CPU side alone (culling, sorting, skin matrices, shadow fit)
+// The CPU column is the main thread's CPU time per frame (a software GL driver's own threads are
+// not in it). Counters: draw calls per frame by pass (scene, shadow, overlay) and triangles.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -128,6 +131,7 @@ void BuildScene(Runtime& rt, Scene& s) {
 
 void BM_SnakeFrame(benchmark::State& state) {
   const bool gl = state.range(0) == 1;
+  const auto quality = static_cast<RenderQuality>(state.range(1));
   Log::SetQuiet(true);
   static std::unique_ptr<Window> window;
   if (gl && !window) {
@@ -142,6 +146,7 @@ void BM_SnakeFrame(benchmark::State& state) {
     }
   }
   RenderPipelineSettings::active()->renderScale = 0.85f;
+  RenderPipelineSettings::active()->ApplyQuality(quality);
   {
     Runtime rt;
     RenderSystem& rs = rt.Module<RenderSystem>();
@@ -168,15 +173,23 @@ void BM_SnakeFrame(benchmark::State& state) {
     }
     const FrameStats& st = rs.lastFrameStats();
     state.counters["drawCalls"] = st.drawCalls;
+    state.counters["sceneDrawCalls"] = st.drawCalls - st.shadowDrawCalls - st.overlayDrawCalls;
     state.counters["shadowDrawCalls"] = st.shadowDrawCalls;
     state.counters["overlayDrawCalls"] = st.overlayDrawCalls;
     state.counters["triangles"] = st.triangles;
-    state.SetLabel(gl ? "opengl 540x960 x0.85" : "null backend");
+    std::string label = gl ? std::string("opengl 540x960 x0.85 ") + RenderPipelineSettings::QualityName(quality) : "null backend";
+    if (gl) label += std::string(" (") + static_cast<GLBackend&>(rs.backend()).rendererName() + ")";
+    state.SetLabel(label);
   }
 }
 
-BENCHMARK(BM_SnakeFrame)->Arg(1)->ArgName("gl")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SnakeFrame)->Arg(0)->ArgName("null")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SnakeFrame)
+    ->ArgNames({"gl", "quality"})
+    ->Args({1, static_cast<int>(RenderQuality::High)})
+    ->Args({1, static_cast<int>(RenderQuality::Low)})
+    ->Args({0, static_cast<int>(RenderQuality::High)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -106,52 +107,198 @@ bool CheckOggPages(const uint8_t* bytes, size_t size, std::string& why) {
   return true;
 }
 
-std::shared_ptr<AudioClip> ReadOgg(const uint8_t* bytes, size_t size, const std::string& name, std::string& error) {
-  std::string why;
-  if (!CheckOggPages(bytes, size, why)) {
-    error = name + ": Ogg file " + why;
-    return nullptr;
+// Page checksums (CRC-32, polynomial 0x04c11db7, over the page with its checksum field zeroed).
+// A streamed clip is not decoded at load, so a damaged page is caught here instead.
+uint32_t OggCrc(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t b = (i >= 22 && i < 26) ? 0 : page[i];
+    crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xff];
   }
-  OggMemory memory{bytes, size};
-  OggVorbis_File vf;
+  return crc;
+}
+
+bool CheckOggChecksums(const uint8_t* bytes, size_t size, std::string& why) {
+  // CheckOggPages has walked these pages already, so every length here fits.
+  for (size_t at = 0; at < size;) {
+    const int segments = bytes[at + 26];
+    size_t body = 0;
+    for (int i = 0; i < segments; ++i) body += bytes[at + 27 + i];
+    const size_t pageSize = 27 + segments + body;
+    if (OggCrc(bytes + at, pageSize) != ReadU32(bytes + at + 22)) {
+      why = "has a damaged page at byte " + std::to_string(at) + " (checksum mismatch)";
+      return false;
+    }
+    at += pageSize;
+  }
+  return true;
+}
+
+// Opens a Vorbis stream over `memory` and checks its layout: one or two channels, a sane rate,
+// the same in every link of a chained file. On failure `why` says what is wrong and nothing is
+// left open.
+bool OpenOgg(OggMemory& memory, OggVorbis_File& vf, int& channels, long& rate, std::string& why) {
   const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
   if (const int code = ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks); code < 0) {
-    error = name + ": Ogg file " + DescribeVorbisError(code);
-    return nullptr;  // ov_open_callbacks has already cleaned up
+    why = DescribeVorbisError(code);
+    return false;  // ov_open_callbacks has already cleaned up
   }
   const vorbis_info* info = ov_info(&vf, -1);
-  const int channels = info ? info->channels : 0;
-  const long rate = info ? info->rate : 0;
-  auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
-    ov_clear(&vf);
-    error = name + ": Ogg file " + why;
-    return nullptr;
-  };
-  if (channels < 1 || channels > 2)
-    return fail("has " + std::to_string(channels) + " channels; only mono and stereo are played");
-  if (rate < 1 || rate > 384000) return fail("has a sample rate of " + std::to_string(rate) + " Hz");
-  std::vector<int16_t> pcm;
-  std::vector<char> chunk(8192);
-  for (;;) {
-    int link = 0;
-    const long got = ov_read(&vf, chunk.data(), static_cast<int>(chunk.size()), 0 /* little endian */, 2, 1, &link);
-    if (got == 0) break;
-    if (got < 0) return fail(DescribeVorbisError(got));
-    // A chained file may change its layout from one link to the next; a clip has one.
-    const vorbis_info* now = ov_info(&vf, link);
-    if (!now || now->channels != channels || now->rate != rate) return fail("changes its channels or rate part way");
-    const size_t values = static_cast<size_t>(got) / 2;
-    const size_t at = pcm.size();
-    pcm.resize(at + values);
-    std::memcpy(pcm.data() + at, chunk.data(), values * 2);
-    if (pcm.size() / static_cast<size_t>(channels) > kMaxDecodedFrames)
-      return fail("is longer than " + std::to_string(kMaxDecodedFrames / 48000 / 60) + " minutes");
+  channels = info ? info->channels : 0;
+  rate = info ? info->rate : 0;
+  if (channels < 1 || channels > 2) {
+    why = "has " + std::to_string(channels) + " channels; only mono and stereo are played";
+  } else if (rate < 1 || rate > 384000) {
+    why = "has a sample rate of " + std::to_string(rate) + " Hz";
+  } else {
+    return true;
   }
   ov_clear(&vf);
-  auto clip = AudioClip::Create(name, channels, static_cast<int>(rate), std::move(pcm), &why);
-  if (!clip) error = name + ": Ogg file " + why;
-  return clip;
+  return false;
 }
+
+// Decodes up to `frames` frames; -1 (and `why`) on a decode error.
+long DecodeOgg(OggVorbis_File& vf, int channels, long rate, int16_t* out, long frames, std::string& why) {
+  long done = 0;
+  while (done < frames) {
+    int link = 0;
+    const int bytes = static_cast<int>(std::min<long>(frames - done, 4096) * channels * 2);
+    const long got = ov_read(&vf, reinterpret_cast<char*>(out + done * channels), bytes, 0 /* little endian */, 2, 1, &link);
+    if (got == 0) break;
+    if (got < 0) {
+      why = DescribeVorbisError(got);
+      return -1;
+    }
+    // A chained file may change its layout from one link to the next; a clip has one.
+    const vorbis_info* now = ov_info(&vf, link);
+    if (!now || now->channels != channels || now->rate != rate) {
+      why = "changes its channels or rate part way";
+      return -1;
+    }
+    done += got / (2 * channels);
+  }
+  return done;
+}
+
+// The frames of a clip in memory, or of a streamed one decoded as they are read.
+class PcmReader final : public AudioClip::Reader {
+ public:
+  PcmReader(std::shared_ptr<const std::vector<int16_t>> pcm, int channels) : pcm_(std::move(pcm)), channels_(channels) {}
+  bool Seek(int frame) override {
+    at_ = std::clamp<size_t>(static_cast<size_t>(std::max(frame, 0)), 0, pcm_->size() / channels_);
+    return true;
+  }
+  int Read(int16_t* out, int frames) override {
+    const size_t n = std::min(static_cast<size_t>(std::max(frames, 0)), pcm_->size() / channels_ - at_);
+    std::memcpy(out, pcm_->data() + at_ * channels_, n * channels_ * sizeof(int16_t));
+    at_ += n;
+    return static_cast<int>(n);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<int16_t>> pcm_;
+  size_t channels_;
+  size_t at_ = 0;
+};
+
+class OggReader final : public AudioClip::Reader {
+ public:
+  explicit OggReader(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)), memory_{bytes_->data(), bytes_->size()} {
+    open_ = OpenOgg(memory_, vf_, channels_, rate_, error);
+  }
+  ~OggReader() override {
+    if (open_) ov_clear(&vf_);
+  }
+  bool Seek(int frame) override {
+    if (!open_) return false;
+    const int code = ov_pcm_seek(&vf_, std::max<ogg_int64_t>(frame, 0));
+    if (code < 0) error = DescribeVorbisError(code);
+    return code == 0;
+  }
+  int Read(int16_t* out, int frames) override {
+    if (!open_) return -1;
+    return static_cast<int>(DecodeOgg(vf_, channels_, rate_, out, frames, error));
+  }
+
+ private:
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  OggMemory memory_;
+  OggVorbis_File vf_{};
+  bool open_ = false;
+  int channels_ = 0;
+  long rate_ = 0;
+};
+
+}  // namespace
+
+struct AudioClipLoader {
+  static std::shared_ptr<AudioClip> ReadOgg(const uint8_t* bytes, size_t size, const std::string& name, std::string& error) {
+    std::string why;
+    auto fail = [&](const std::string& reason) -> std::shared_ptr<AudioClip> {
+      error = name + ": Ogg file " + reason;
+      return nullptr;
+    };
+    if (!CheckOggPages(bytes, size, why)) return fail(why);
+    OggMemory memory{bytes, size};
+    OggVorbis_File vf;
+    int channels = 0;
+    long rate = 0;
+    if (!OpenOgg(memory, vf, channels, rate, why)) return fail(why);
+    const ogg_int64_t total = ov_seekable(&vf) ? ov_pcm_total(&vf, -1) : -1;
+    if (total > static_cast<ogg_int64_t>(kMaxDecodedFrames)) {
+      ov_clear(&vf);
+      return fail("is longer than " + std::to_string(kMaxDecodedFrames / 48000 / 60) + " minutes");
+    }
+    if (total >= static_cast<ogg_int64_t>(AudioClip::kStreamFromSeconds * static_cast<double>(rate))) {
+      bool sameLayout = true;
+      for (int link = 0; link < ov_streams(&vf); ++link) {
+        const vorbis_info* li = ov_info(&vf, link);
+        sameLayout = sameLayout && li && li->channels == channels && li->rate == rate;
+      }
+      ov_clear(&vf);
+      if (!sameLayout) return fail("changes its channels or rate part way");
+      if (!CheckOggChecksums(bytes, size, why)) return fail(why);
+      auto clip = std::make_shared<AudioClip>();
+      clip->SetName(name);
+      clip->frames_ = static_cast<int>(total);
+      clip->channels_ = channels;
+      clip->frequency_ = static_cast<int>(rate);
+      clip->encoded_ = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+      return clip;
+    }
+    std::vector<int16_t> pcm;
+    for (;;) {
+      const size_t at = pcm.size();
+      pcm.resize(at + 8192 * static_cast<size_t>(channels));
+      const long got = DecodeOgg(vf, channels, rate, pcm.data() + at, 8192, why);
+      if (got < 0) {
+        ov_clear(&vf);
+        return fail(why);
+      }
+      pcm.resize(at + static_cast<size_t>(got) * static_cast<size_t>(channels));
+      if (got == 0) break;
+      if (pcm.size() / static_cast<size_t>(channels) > kMaxDecodedFrames) {
+        ov_clear(&vf);
+        return fail("is longer than " + std::to_string(kMaxDecodedFrames / 48000 / 60) + " minutes");
+      }
+    }
+    ov_clear(&vf);
+    auto clip = AudioClip::Create(name, channels, static_cast<int>(rate), std::move(pcm), &why);
+    if (!clip) error = name + ": Ogg file " + why;
+    return clip;
+  }
+};
+
+namespace {
 
 std::shared_ptr<AudioClip> ReadWav(const uint8_t* bytes, size_t size, const std::string& name, std::string& error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
@@ -236,6 +383,27 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int channe
   return clip;
 }
 
+const std::vector<int16_t>& AudioClip::data() const {
+  if (!data_) {
+    // A streamed clip asked for whole: decode it once. A fault part way keeps what came before.
+    std::vector<int16_t> pcm(static_cast<size_t>(frames_) * static_cast<size_t>(channels_));
+    auto reader = OpenReader();
+    int got = reader->Read(pcm.data(), frames_);
+    if (got < 0) {
+      Log::Error("Audio clip " + name() + ": Ogg file " + reader->error);
+      got = 0;
+    }
+    pcm.resize(static_cast<size_t>(got) * static_cast<size_t>(channels_));
+    data_ = std::make_shared<const std::vector<int16_t>>(std::move(pcm));
+  }
+  return *data_;
+}
+
+std::unique_ptr<AudioClip::Reader> AudioClip::OpenReader() const {
+  if (encoded_) return std::make_unique<OggReader>(encoded_);
+  return std::make_unique<PcmReader>(data_, channels_);
+}
+
 std::shared_ptr<AudioClip> AudioClip::TryLoadFromMemory(const uint8_t* bytes, size_t size, const std::string& sourceName,
                                                         std::string& error) {
   error.clear();
@@ -243,7 +411,7 @@ std::shared_ptr<AudioClip> AudioClip::TryLoadFromMemory(const uint8_t* bytes, si
   if (size >= 4 && std::memcmp(bytes, "RIFF", 4) == 0) {
     clip = ReadWav(bytes, size, sourceName, error);
   } else if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
-    clip = ReadOgg(bytes, size, sourceName, error);
+    clip = AudioClipLoader::ReadOgg(bytes, size, sourceName, error);
   } else {
     error = sourceName + ": not a WAV or Ogg Vorbis file";
     return nullptr;
@@ -270,7 +438,12 @@ std::shared_ptr<AudioClip> AudioClip::TryLoad(const std::filesystem::path& file,
     error = file.string() + ": cannot be read";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file: a stream iterator goes a byte at a time.
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::filesystem::file_size(file, ec)));
+  if (ec || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    error = file.string() + ": cannot be read";
+    return nullptr;
+  }
   return TryLoadFromMemory(bytes.data(), bytes.size(), file.string(), error);
 }
 

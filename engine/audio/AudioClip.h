@@ -1,6 +1,10 @@
-// A sound as 16-bit PCM in memory: mono or stereo, any sample rate. Loaded from WAV (PCM 8 or
-// 16 bit) or Ogg Vorbis (decoded whole, through libvorbisfile) or made in code. Clips are shared,
-// read-only assets; the audio device uploads each one to the sound library on first play.
+// A sound as 16-bit PCM: mono or stereo, any sample rate. Loaded from WAV (PCM 8 or 16 bit) or
+// Ogg Vorbis (through libvorbisfile) or made in code. Clips are shared, read-only assets; the
+// audio device uploads each one to the sound library on first play.
+//
+// A long Ogg file (music) is streamed: loading checks its pages and reads its headers, and keeps
+// the file; the device decodes it in chunks as it plays, through a Reader. Decoding a few
+// minutes of music whole would hold up start-up for tens of milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +39,35 @@ class AudioClip : public Asset {
   int frequency() const { return frequency_; }  // Hz
   float length() const { return frequency_ > 0 ? static_cast<float>(frames_) / frequency_ : 0.0f; }  // seconds
 
-  const std::vector<int16_t>& data() const { return *data_; }
+  // Every sample, interleaved; a streamed clip is decoded whole on the first call.
+  const std::vector<int16_t>& data() const;
   // Shared with the device's upload cache so it can tell when the clip has gone.
-  const std::shared_ptr<const std::vector<int16_t>>& sharedData() const { return data_; }
+  const std::shared_ptr<const std::vector<int16_t>>& sharedData() const {
+    data();
+    return data_;
+  }
+
+  // Ogg files at least this long stream.
+  static constexpr double kStreamFromSeconds = 10.0;
+  bool streamed() const { return encoded_ != nullptr; }
+
+  // Reads the clip's frames in order from a position on, decoding as it goes when streamed.
+  class Reader {
+   public:
+    virtual ~Reader() = default;
+    // To `frame` (clamped to the clip); false when the stream cannot get there.
+    virtual bool Seek(int frame) = 0;
+    // Up to `frames` frames into `out` (interleaved); the frames read, 0 at the end, -1 on data
+    // the decoder refuses (`error` says why).
+    virtual int Read(int16_t* out, int frames) = 0;
+    std::string error;
+  };
+  std::unique_ptr<Reader> OpenReader() const;
 
  private:
-  std::shared_ptr<const std::vector<int16_t>> data_;
+  friend struct AudioClipLoader;
+  mutable std::shared_ptr<const std::vector<int16_t>> data_;
+  std::shared_ptr<const std::vector<uint8_t>> encoded_;  // the Ogg file of a streamed clip
   int frames_ = 0;
   int channels_ = 0;
   int frequency_ = 0;

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -49,6 +50,7 @@ struct AudioDevice::Impl {
   int64_t rendered = 0;
   std::vector<float> block;
   std::vector<int16_t> pcm;
+  std::vector<int16_t> streamPcm;
   WavWriter capture;
   BlockTap tap;
 
@@ -58,6 +60,10 @@ struct AudioDevice::Impl {
     AudioSource* owner = nullptr;
     std::shared_ptr<AudioClip> clip;  // keeps the attached buffer's clip alive
     bool marked = false;
+    // A streamed clip plays from a short queue of buffers refilled as they are heard.
+    std::unique_ptr<AudioClip::Reader> stream;
+    std::array<ALuint, 4> streamBuffers{};
+    bool streamEnded = false;
   };
   std::vector<Slot> slots;  // voice id = index + 1
   struct Buffer {
@@ -138,6 +144,8 @@ struct AudioDevice::Impl {
         alSourceStop(s.source);
         alSourcei(s.source, AL_BUFFER, 0);
         alDeleteSources(1, &s.source);
+        if (s.streamBuffers[0]) alDeleteBuffers(static_cast<ALsizei>(s.streamBuffers.size()), s.streamBuffers.data());
+        s.stream.reset();
       }
       for (auto& [id, b] : buffers) alDeleteBuffers(1, &b.buffer);
       alcMakeContextCurrent(nullptr);
@@ -198,7 +206,7 @@ struct AudioDevice::Impl {
       return 0;
     }
     alSourcef(source, AL_MAX_GAIN, 16.0f);
-    slots.push_back({source, nullptr, nullptr, false});
+    slots.push_back({source, nullptr, nullptr, false, nullptr, {}, false});
     return static_cast<unsigned>(slots.size());
   }
 
@@ -207,6 +215,78 @@ struct AudioDevice::Impl {
     alSourcei(s.source, AL_BUFFER, 0);
     s.owner = nullptr;
     s.clip.reset();
+    s.stream.reset();
+  }
+
+  // About 0.2 s of sound a buffer: four cover a slow frame, one decode is a few hundred
+  // microseconds.
+  static constexpr int kStreamFrames = 8192;
+
+  // The next chunk of a streamed voice into `buffer`; false once nothing is left (the clip ended
+  // and does not loop, or its data is damaged: said once).
+  bool FillStream(Slot& s, ALuint buffer, bool loop) {
+    if (s.streamEnded) return false;
+    const int channels = s.clip->channels();
+    streamPcm.resize(static_cast<size_t>(kStreamFrames) * static_cast<size_t>(channels));
+    int filled = 0;
+    bool rewound = false;
+    while (filled < kStreamFrames) {
+      const int got = s.stream->Read(streamPcm.data() + filled * channels, kStreamFrames - filled);
+      if (got < 0) {
+        Log::Error("[Audio] " + s.clip->name() + ": Ogg file " + s.stream->error);
+        s.streamEnded = true;
+        break;
+      }
+      if (got > 0) {
+        filled += got;
+        rewound = false;
+        continue;
+      }
+      // At the end: a looping clip goes on from its start, unless that gives nothing either.
+      if (!loop || rewound || !s.stream->Seek(0)) {
+        s.streamEnded = true;
+        break;
+      }
+      rewound = true;
+    }
+    if (filled == 0) return false;
+    alBufferData(buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, streamPcm.data(),
+                 static_cast<ALsizei>(static_cast<size_t>(filled) * static_cast<size_t>(channels) * sizeof(int16_t)),
+                 s.clip->frequency());
+    return true;
+  }
+
+  // Starts a streamed voice at `position` (frames of the clip).
+  void StartStream(Slot& s, const std::shared_ptr<AudioClip>& clip, double position, bool loop) {
+    alSourceStop(s.source);
+    alSourcei(s.source, AL_BUFFER, 0);
+    if (!s.streamBuffers[0]) alGenBuffers(static_cast<ALsizei>(s.streamBuffers.size()), s.streamBuffers.data());
+    if (!s.stream || s.clip != clip) s.stream = clip->OpenReader();
+    s.clip = clip;
+    s.streamEnded = !s.stream->Seek(static_cast<int>(position));
+    if (s.streamEnded) Log::Error("[Audio] " + clip->name() + ": Ogg file " + s.stream->error);
+    int queued = 0;
+    for (ALuint b : s.streamBuffers) {
+      if (!FillStream(s, b, loop)) break;
+      alSourceQueueBuffers(s.source, 1, &b);
+      ++queued;
+    }
+    if (queued > 0) alSourcePlay(s.source);
+  }
+
+  // Refills what the voice has played; restarts it if it ran dry while more was to come.
+  void FeedStream(Slot& s, bool loop) {
+    ALint processed = 0;
+    alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(s.source, 1, &b);
+      if (FillStream(s, b, loop)) alSourceQueueBuffers(s.source, 1, &b);
+    }
+    ALint state = 0, queued = 0;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
+    if (state != AL_PLAYING && queued > 0) alSourcePlay(s.source);
   }
 
   void Render(int frames) {
@@ -395,7 +475,10 @@ void AudioDevice::OnFrameEnd() {
       if (!(gain > 0)) gain = 0;
       alSourcef(id, AL_GAIN, gain);
       alSourcef(id, AL_PITCH, s.EffectivePitch());
-      alSourcei(id, AL_LOOPING, w.main && s.loop ? AL_TRUE : AL_FALSE);
+      const bool loops = w.main && s.loop;
+      // A streamed voice loops by reading on from the start; the library's loop would replay
+      // its queue.
+      alSourcei(id, AL_LOOPING, loops && !v.clip->streamed() ? AL_TRUE : AL_FALSE);
 
       const float blend = std::clamp(std::isfinite(s.spatialBlend) ? s.spatialBlend : 0.0f, 0.0f, 1.0f);
       if (blend <= 0) {
@@ -422,7 +505,14 @@ void AudioDevice::OnFrameEnd() {
         if (m.sourceRadius) alSourcef(id, AL_SOURCE_RADIUS, (1.0f - blend) * glm::length(world - position));
       }
 
-      if (v.seek || slot.clip != v.clip) {
+      if (v.clip->streamed()) {
+        if (v.seek || slot.clip != v.clip || !slot.stream)
+          m.StartStream(slot, v.clip, v.position, loops);
+        else
+          m.FeedStream(slot, loops);
+        v.seek = false;
+      } else if (v.seek || slot.clip != v.clip) {
+        slot.stream.reset();
         const ALuint buffer = m.BufferFor(v.clip);
         alSourceStop(id);
         alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));

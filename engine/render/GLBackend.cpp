@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -148,6 +149,7 @@ struct GLBackend::Impl {
   Window& window;
   bool ok = false;
   int maxSamples = 1;
+  std::string rendererName;
   int sceneSamples = 1;
 
   std::unordered_map<int, GLMesh> meshes;
@@ -851,6 +853,7 @@ GLBackend::GLBackend(Window& window) : impl_(std::make_unique<Impl>(window)) {
     Log::Error("Renderer: OpenGL 3.3 or newer is needed (have " + std::to_string(major / 10) + "." + std::to_string(major % 10) + ")");
     return;
   }
+  if (const GLubyte* r = glGetString(GL_RENDERER)) impl_->rendererName = reinterpret_cast<const char*>(r);
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
   impl_->maxSamples = std::max(1, impl_->maxSamples);
   impl_->InitStatic();
@@ -885,6 +888,15 @@ bool GLBackend::ok() const { return impl_->ok; }
 int GLBackend::outputWidth() const { return std::max(1, impl_->window.drawableWidth()); }
 int GLBackend::outputHeight() const { return std::max(1, impl_->window.drawableHeight()); }
 int GLBackend::msaaSamples() const { return impl_->sceneSamples; }
+const std::string& GLBackend::rendererName() const { return impl_->rendererName; }
+
+bool GLBackend::IsSoftwareRenderer(const std::string& glRenderer) {
+  std::string lower;
+  for (char c : glRenderer) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
 
 void GLBackend::BeginFrame(int sceneWidth, int sceneHeight) {
   stats_ = {};

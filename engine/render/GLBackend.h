@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/render/RenderBackend.h"
 
@@ -43,6 +44,12 @@ class GLBackend final : public RenderBackend {
 
   // Samples of the scene buffer actually in use (after the GPU's limit).
   int msaaSamples() const;
+
+  // The driver's GL_RENDERER text, and whether it names a software rasteriser.
+  const std::string& rendererName() const;
+  bool softwareRenderer() const { return IsSoftwareRenderer(rendererName()); }
+  // Mesa's CPU drivers: llvmpipe, softpipe, swrast (any case).
+  static bool IsSoftwareRenderer(const std::string& glRenderer);
 
  private:
   struct Impl;

@@ -31,15 +31,13 @@ void RemoveKeepOrder(std::vector<T*>& v, T* p) {
   v.erase(std::remove(v.begin(), v.end(), p), v.end());
 }
 
-// Planes of a view-projection matrix (Gribb and Hartmann), normals pointing inside.
-struct Frustum {
+// Convex volume of up to six planes, normals pointing inside.
+struct PlaneSet {
   std::array<Vector4, 6> planes;
-  explicit Frustum(const Matrix4& m) {
-    Matrix4 t = glm::transpose(m);
-    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-  }
+  int count = 0;
   bool Intersects(const Bounds& b) const {
-    for (const Vector4& p : planes) {
+    for (int i = 0; i < count; ++i) {
+      const Vector4& p = planes[static_cast<size_t>(i)];
       Vector3 n(p);
       float r = glm::dot(glm::abs(n), b.extents);
       if (glm::dot(n, b.center) + p.w + r < 0) return false;
@@ -47,6 +45,34 @@ struct Frustum {
     return true;
   }
 };
+
+// Planes of a view-projection matrix (Gribb and Hartmann).
+PlaneSet FrustumPlanes(const Matrix4& m) {
+  Matrix4 t = glm::transpose(m);
+  return {{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]}, 6};
+}
+
+// Where a shadow caster can matter: the view's slice (eight corners, near then far, each
+// bottom-left, bottom-right, top-left, top-right) swept back towards the light. A face of the
+// slice that light crosses on its way in cannot bound that volume and is dropped; the faces
+// kept give a larger volume than the exact sweep, never a smaller one.
+PlaneSet ShadowVolume(const std::array<Vector3, 8>& c, const Vector3& lightDirection) {
+  static constexpr int kFaces[6][3] = {{0, 1, 2}, {4, 5, 6}, {0, 1, 4}, {2, 3, 6}, {0, 2, 4}, {1, 3, 5}};
+  Vector3 center(0);
+  for (const Vector3& p : c) center += p / 8.0f;
+  PlaneSet out;
+  for (const auto& f : kFaces) {
+    const Vector3 a = c[f[0]];
+    Vector3 n = glm::cross(c[f[1]] - a, c[f[2]] - a);
+    float len = glm::length(n);
+    if (!(len > 1e-9f)) continue;
+    n /= len;
+    if (glm::dot(n, center - a) < 0) n = -n;
+    if (glm::dot(n, lightDirection) > 0) continue;
+    out.planes[static_cast<size_t>(out.count++)] = Vector4(n, -glm::dot(n, a));
+  }
+  return out;
+}
 
 bool InLayerMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 
@@ -114,8 +140,17 @@ Light* RenderSystem::PickLight() const {
   return nullptr;
 }
 
+const Bounds& RenderSystem::CullBounds(Renderer& r) const {
+  if (r.cullStamp_ != cullStamp_) {
+    r.cullBounds_ = r.bounds();
+    r.cullStamp_ = cullStamp_;
+  }
+  return r.cullBounds_;
+}
+
 void RenderSystem::RenderFrame() {
   ++frameIndex_;
+  ++cullStamp_;
   const float scale = RenderPipelineSettings::active()->ClampedRenderScale();
   const int outW = std::max(1, backend_->outputWidth()), outH = std::max(1, backend_->outputHeight());
   sceneWidth_ = std::max(1, static_cast<int>(std::lround(outW * scale)));
@@ -148,6 +183,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     sceneWidth_ = std::max(1, backend_->outputWidth());
     sceneHeight_ = std::max(1, backend_->outputHeight());
   }
+  // Between frames things may have moved since the last culling.
+  if (!inFrame_) ++cullStamp_;
   RenderView(camera);
 }
 
@@ -184,13 +221,13 @@ void RenderSystem::RenderView(Camera& cam) {
   ctx.cameraForward = fwd;
   ctx.cameraUp = ct->up();
 
-  const Frustum frustum(v.projection * v.view);
+  const PlaneSet frustum = FrustumPlanes(v.projection * v.view);
   items_.clear();
   for (Renderer* r : renderers_) {
     if (!r->isActiveAndEnabled()) continue;
     if (!InLayerMask(cam.cullingMask, r->gameObject()->layer())) continue;
     if ((r->renderingLayerMask & cam.renderingLayerMask) == 0) continue;
-    Bounds b = r->bounds();
+    const Bounds& b = CullBounds(*r);
     if (!frustum.Intersects(b)) continue;
     size_t first = items_.size();
     r->CollectDraws(ctx, items_);
@@ -247,7 +284,9 @@ void RenderSystem::RenderView(Camera& cam) {
       lc.x = std::floor(lc.x / texel) * texel;
       lc.y = std::floor(lc.y / texel) * texel;
 
-      // Casters: layers the camera and the light both take, inside the light's column.
+      // Casters: layers the camera and the light both take, inside the light's column and the
+      // view's shadow volume.
+      const PlaneSet shadowVolume = ShadowVolume(corners, v.lightDirection);
       RenderContext sctx = ctx;
       sctx.shadowPass = true;
       float nearT = -radius;
@@ -258,7 +297,8 @@ void RenderSystem::RenderView(Camera& cam) {
         if ((r->renderingLayerMask & cam.renderingLayerMask) == 0) continue;
         const Material* m = r->DrawMaterial();
         if (!m->shader()->castsShadows() || m->renderQueue() > 2500) continue;
-        Bounds wb = r->bounds();
+        const Bounds& wb = CullBounds(*r);
+        if (!shadowVolume.Intersects(wb)) continue;
         Bounds lb = Renderer::TransformBounds(wb, worldToLight);
         if (lb.max().x < lc.x - radius || lb.min().x > lc.x + radius || lb.max().y < lc.y - radius ||
             lb.min().y > lc.y + radius || lb.min().z > lc.z + radius)

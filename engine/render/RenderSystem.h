@@ -15,6 +15,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"
 
 namespace engine {
@@ -86,6 +87,8 @@ class RenderSystem : public RuntimeModule, public FrameHook {
  private:
   void RenderView(Camera& camera);
   Light* PickLight() const;
+  // The renderer's world bounds, computed once per culling stamp.
+  const Bounds& CullBounds(Renderer& r) const;
 
   Runtime& runtime_;
   std::unique_ptr<RenderBackend> backend_;
@@ -97,6 +100,8 @@ class RenderSystem : public RuntimeModule, public FrameHook {
   std::vector<DrawItem> items_, casters_;
   FrameStats lastStats_;
   long frameIndex_ = 0;
+  // Grows for each frame and for each camera drawn on its own between frames.
+  long cullStamp_ = 0;
   bool inFrame_ = false;
   int sceneWidth_ = 0, sceneHeight_ = 0;
 

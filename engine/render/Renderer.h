@@ -74,6 +74,9 @@ class Renderer : public Component {
   bool ownsMaterial_ = false;
   RenderSystem* registeredWith_ = nullptr;
   long lastVisibleFrame_ = -2;
+  // bounds() as taken by the culling of one frame, shared by its views and shadow passes.
+  Bounds cullBounds_;
+  long cullStamp_ = -1;
 };
 
 }  // namespace engine

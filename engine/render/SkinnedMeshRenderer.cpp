@@ -11,16 +11,44 @@ bool SkinnedMeshRenderer::Skinned() const {
   return sharedMesh_ && !sharedMesh_->bindposes.empty() && sharedMesh_->boneWeights.size() == sharedMesh_->vertices.size();
 }
 
-const std::vector<Matrix4>& SkinnedMeshRenderer::ComputeSkinMatrices() {
-  skin_.clear();
-  if (!sharedMesh_) return skin_;
-  const Matrix4& own = transform()->localToWorldMatrix();
+bool SkinnedMeshRenderer::SkinCurrent() const {
+  if (!skinValid_ || skinMesh_ != sharedMesh_.get() || skinMeshVersion_ != sharedMesh_->version()) return false;
   size_t n = std::min(sharedMesh_->bindposes.size(), static_cast<size_t>(kMaxBones));
-  skin_.reserve(n);
+  if (skinKey_.size() != n + 1) return false;
+  const Transform* own = transform();
+  if (!(skinKey_[0] == PoseKey{own, own->version()})) return false;
   for (size_t k = 0; k < n; ++k) {
     SceneObject* bone = k < bones.size() ? bones[k].Get() : nullptr;
-    skin_.push_back(bone ? bone->transform().localToWorldMatrix() * sharedMesh_->bindposes[k] : own);
+    const Transform* t = bone ? &bone->transform() : nullptr;
+    if (!(skinKey_[k + 1] == PoseKey{t, t ? t->version() : 0})) return false;
   }
+  return true;
+}
+
+const std::vector<Matrix4>& SkinnedMeshRenderer::ComputeSkinMatrices() const {
+  if (!sharedMesh_) {
+    skin_.clear();
+    skinValid_ = false;
+    return skin_;
+  }
+  if (SkinCurrent()) return skin_;
+  const Transform* ownT = transform();
+  const Matrix4& own = ownT->localToWorldMatrix();
+  size_t n = std::min(sharedMesh_->bindposes.size(), static_cast<size_t>(kMaxBones));
+  // Same size as last time keeps the buffer, so draws already handed out still point at it.
+  skin_.resize(n);
+  skinKey_.resize(n + 1);
+  skinKey_[0] = {ownT, ownT->version()};
+  for (size_t k = 0; k < n; ++k) {
+    SceneObject* bone = k < bones.size() ? bones[k].Get() : nullptr;
+    const Transform* t = bone ? &bone->transform() : nullptr;
+    skin_[k] = t ? t->localToWorldMatrix() * sharedMesh_->bindposes[k] : own;
+    skinKey_[k + 1] = {t, t ? t->version() : 0};
+  }
+  skinMesh_ = sharedMesh_.get();
+  skinMeshVersion_ = sharedMesh_->version();
+  skinValid_ = true;
+  skinBoundsValid_ = false;
   return skin_;
 }
 
@@ -61,20 +89,19 @@ Bounds SkinnedMeshRenderer::bounds() const {
   if (!Skinned()) return TransformBounds(sharedMesh_->bounds(), transform()->localToWorldMatrix());
   // Every skinned vertex is a weighted mean of its bone-transformed copies, so it lies inside
   // the box around the mesh bounds carried by every skin matrix.
-  const Matrix4& own = transform()->localToWorldMatrix();
-  size_t n = std::min(sharedMesh_->bindposes.size(), static_cast<size_t>(kMaxBones));
-  std::vector<Matrix4> skin;
-  skin.reserve(n);
-  for (size_t k = 0; k < n; ++k) {
-    SceneObject* bone = k < bones.size() ? bones[k].Get() : nullptr;
-    skin.push_back(bone ? bone->transform().localToWorldMatrix() * sharedMesh_->bindposes[k] : own);
-  }
-  Bounds b = TransformBounds(sharedMesh_->bounds(), skin[0]);
+  const auto& skin = ComputeSkinMatrices();
+  const Bounds& local = sharedMesh_->bounds();
+  if (skinBoundsValid_ && skinBoundsLocal_.center == local.center && skinBoundsLocal_.extents == local.extents)
+    return skinBounds_;
+  Bounds b = TransformBounds(local, skin[0]);
   for (size_t k = 1; k < skin.size(); ++k) {
-    Bounds o = TransformBounds(sharedMesh_->bounds(), skin[k]);
+    Bounds o = TransformBounds(local, skin[k]);
     b.Encapsulate(o.min());
     b.Encapsulate(o.max());
   }
+  skinBounds_ = b;
+  skinBoundsLocal_ = local;
+  skinBoundsValid_ = true;
   return b;
 }
 

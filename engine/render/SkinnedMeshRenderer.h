@@ -31,8 +31,10 @@ class SkinnedMeshRenderer : public Renderer {
   // Bones a vertex follows: Auto and Bone4 use all four weights.
   SkinQuality quality = SkinQuality::Auto;
 
-  // The skin matrices of the current bone poses, one per bind pose.
-  const std::vector<Matrix4>& ComputeSkinMatrices();
+  // The skin matrices of the current bone poses, one per bind pose. Kept until a bone, the
+  // renderer's transform or the mesh changes, so the views and the shadow pass of a frame and
+  // the bounds share one computation.
+  const std::vector<Matrix4>& ComputeSkinMatrices() const;
   // CPU skinning of the current pose into `out`, in the renderer's local space (what a mesh
   // collider or a snapshot of the bent shape needs).
   void BakeMesh(Mesh& out);
@@ -42,8 +44,23 @@ class SkinnedMeshRenderer : public Renderer {
 
  private:
   bool Skinned() const;
+  bool SkinCurrent() const;
   std::shared_ptr<Mesh> sharedMesh_;
-  std::vector<Matrix4> skin_;
+  mutable std::vector<Matrix4> skin_;
+  // What skin_ was computed from: the mesh and its version, then each transform and its version
+  // (the renderer's own first, then one per bone; null for a missing bone).
+  struct PoseKey {
+    const Transform* transform;
+    uint64_t version;
+    bool operator==(const PoseKey&) const = default;
+  };
+  mutable std::vector<PoseKey> skinKey_;
+  mutable const Mesh* skinMesh_ = nullptr;
+  mutable uint64_t skinMeshVersion_ = 0;
+  mutable bool skinValid_ = false;
+  mutable Bounds skinBounds_;
+  mutable Bounds skinBoundsLocal_;
+  mutable bool skinBoundsValid_ = false;
 };
 
 }  // namespace engine

@@ -36,6 +36,7 @@ const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
 void ApplyQuality(int level) {
   if (engine::RenderPipelineSettings* p = engine::RenderPipelineSettings::active()) {
+    p->ApplyQuality(static_cast<engine::RenderQuality>(level));  // multisampling and shadow map
     p->renderScale = kLevels[level].renderScale;
     p->shadowDistance = kLevels[level].shadowDistance;
   }

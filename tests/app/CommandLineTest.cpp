@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ScreenshotTimeNegative", {"--screenshot", "a.png@-1"}, "--screenshot time expects a number of seconds, 0 or more"},
         RefusedCase{"ScreenshotTimeJunk", {"--screenshot", "a.png@1.5.2"}, "got '1.5.2'"},
         RefusedCase{"ScreenshotNoTime", {"--screenshot", "a.png"}, "--screenshot expects FILE@SECONDS"},
+        RefusedCase{"QualityUnknown", {"--quality", "ultra"}, "--quality expects low, medium or high, got 'ultra'"},
         RefusedCase{"ControlBytesShownEscaped", {"--frames", "1\x1b[2J"}, "got '1\\x1B[2J'"},
         RefusedCase{"NoAudioWithAudioOut", {"--no-audio", "--audio-out", "m.wav"}, "--no-audio and --audio-out exclude each other"}),
     [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });

@@ -211,6 +211,43 @@ TEST_F(ShippedSoundsTest, MusicTracksDecode) {
   }
 }
 
+// Music streams: it loads without being decoded, and reading it in chunks, from any point,
+// gives the samples a whole decode gives.
+TEST_F(ShippedSoundsTest, MusicStreamsAndReadsAlikeInChunksAndAfterASeek) {
+  std::string error;
+  auto clip = AudioClip::TryLoad(Asset("music_canyon.ogg"), error);
+  ASSERT_TRUE(clip) << error;
+  ASSERT_TRUE(clip->streamed());
+  auto reader = clip->OpenReader();
+  std::vector<int16_t> chunked, chunk(1000);
+  for (int got; (got = reader->Read(chunk.data(), 1000)) > 0;) chunked.insert(chunked.end(), chunk.begin(), chunk.begin() + got);
+  EXPECT_EQ(reader->Read(chunk.data(), 1000), 0) << "the end stays the end";
+  const std::vector<int16_t>& whole = clip->data();
+  ASSERT_EQ(whole.size(), static_cast<size_t>(clip->samples()));
+  EXPECT_TRUE(chunked == whole);
+  for (int at : {0, 12345, clip->samples() - 10}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(reader->Seek(at)) << reader->error;
+    std::vector<int16_t> part(10);
+    ASSERT_EQ(reader->Read(part.data(), 10), 10);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + at));
+  }
+  // A short sound is decoded at load as before.
+  auto effect = AudioClip::TryLoad(Asset("hit_thud_1.wav"), error);
+  ASSERT_TRUE(effect);
+  EXPECT_FALSE(effect->streamed());
+}
+
+// A streamed file is checked page by page at load, so a damaged page is refused then, not
+// heard as a gap later.
+TEST_F(ShippedSoundsTest, DamagedMusicPageIsRefusedAtLoad) {
+  auto bytes = Bytes(Asset("music_skyline.ogg"));
+  bytes[bytes.size() / 2] ^= 0x10;
+  std::string error;
+  EXPECT_FALSE(AudioClip::TryLoadFromMemory(bytes.data(), bytes.size(), "skyline.ogg", error));
+  EXPECT_EQ(error.rfind("skyline.ogg: Ogg file has a damaged page at byte ", 0), 0u) << error;
+}
+
 TEST_F(ShippedSoundsTest, CutOggIsRefused) {
   const auto bytes = Bytes(Asset("music_meadow.ogg"));
   ASSERT_GT(bytes.size(), 10000u);

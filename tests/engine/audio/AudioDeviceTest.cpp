@@ -126,6 +126,54 @@ TEST_F(AudioOutputTest, CaptureWritesTheMixAsWav) {
   EXPECT_EQ(peak(0.55f, 2.0f), 0);
 }
 
+// Streamed music through the mix: heard without a gap once its first buffers are used up, on
+// from its start when it loops, and silent after its end when it does not.
+TEST_F(AudioOutputTest, StreamedMusicPlaysWholeAndLoops) {
+  const char* root = std::getenv("SERPENT_ASSETS");
+  std::string error;
+  auto music = AudioClip::TryLoad(std::string(root ? root : "assets") + "/sounds/music_meadow.ogg", error);
+  ASSERT_TRUE(music) << error;
+  ASSERT_TRUE(music->streamed());
+  const std::string file = (saveDir() / "mix.wav").string();
+  AudioDevice& d = Open({.output = AudioOutput::Loopback, .loopbackFrequency = 22050, .captureFile = file});
+  auto* looping = CreateObject("looping")->AddComponent<AudioSource>();
+  looping->SetClip(music);
+  looping->loop = true;
+  looping->Play();
+  const float length = music->length();
+  StepSeconds(length + 3.0f);
+  EXPECT_TRUE(looping->isPlaying());
+  looping->Stop();
+  auto* once = CreateObject("once")->AddComponent<AudioSource>();
+  once->SetClip(music);
+  once->SetTime(length - 1.0f);
+  once->Play();
+  const double onceFrom = runtime().time().realTime;
+  StepSeconds(3.0f);
+  EXPECT_FALSE(once->isPlaying());
+  (void)d;
+  runtime_.reset();
+
+  auto mix = AudioClip::TryLoad(file, error);
+  ASSERT_TRUE(mix) << error;
+  const std::vector<int16_t>& m = mix->data();
+  // The loudest sample of a tenth of a second from `from`: of the mix's left channel, or of the
+  // track itself (whose last half second fades to nothing).
+  auto peakOf = [](const std::vector<int16_t>& pcm, int stride, double from) {
+    int p = 0;
+    const size_t a = static_cast<size_t>(from * 22050);
+    for (size_t i = a; i < a + 2205 && stride * i < pcm.size(); ++i) p = std::max(p, std::abs(int(pcm[stride * i])));
+    return p;
+  };
+  auto peak = [&](double from) { return peakOf(m, 2, from); };
+  int gaps = 0;
+  for (double t = 0.2; t < length + 2.5; t += 0.1)
+    gaps += peakOf(music->data(), 1, std::fmod(t, static_cast<double>(length))) > 3000 && peak(t) < 300;
+  EXPECT_EQ(gaps, 0) << "tenths of a second the looping track should be heard and is not";
+  EXPECT_GT(peak(onceFrom + 0.3), 300) << "the last second is heard";
+  EXPECT_LT(peak(onceFrom + 1.5), 300) << "and nothing after it";
+}
+
 TEST_F(AudioOutputTest, CaptureThatCannotBeWrittenIsReported) {
   struct Case {
     AudioDeviceSettings settings;

@@ -38,6 +38,7 @@ class RenderFixture : public testsupport::EngineFixture {
     settings->msaaSampleCount = defaults.msaaSampleCount;
     settings->shadowDistance = defaults.shadowDistance;
     settings->shadowResolution = defaults.shadowResolution;
+    settings->quality = defaults.quality;
   }
 
   engine::RenderSystem& renderer() { return runtime().Module<engine::RenderSystem>(); }

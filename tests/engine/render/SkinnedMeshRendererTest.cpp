@@ -43,6 +43,16 @@ class SkinnedMeshRendererTest : public rendertest::RenderFixture {
     r->BakeMesh(out);
     return owner->transform().TransformPoint(out.vertices[i]);  // BakeMesh is renderer-local
   }
+  // Every vertex of the current pose lies in the renderer's bounds.
+  void ExpectBoundsHoldThePose(SkinnedMeshRenderer* r) {
+    Mesh out;
+    r->BakeMesh(out);
+    Bounds bb = r->bounds();
+    for (const Vector3& v : out.vertices) {
+      Vector3 world = owner->transform().TransformPoint(v);
+      EXPECT_TRUE(bb.Contains(world + (bb.center - world) * 1e-4f)) << world.x << "," << world.y << "," << world.z;
+    }
+  }
   SceneObject *owner = nullptr, *a = nullptr, *b = nullptr;
 };
 
@@ -87,13 +97,7 @@ TEST_F(SkinnedMeshRendererTest, BoundsHoldTheBentShapeAndCullingUsesThem) {
   auto* r = Make(pts, w);
   b->transform().SetRotation(math::AngleAxis(80, {1, 0, 0}));
   b->transform().SetPosition({0, 3, 0});
-  Mesh out;
-  r->BakeMesh(out);
-  Bounds bb = r->bounds();
-  for (const Vector3& v : out.vertices) {
-    Vector3 world = owner->transform().TransformPoint(v);
-    EXPECT_TRUE(bb.Contains(world + (bb.center - world) * 1e-4f)) << world.x << "," << world.y << "," << world.z;
-  }
+  ExpectBoundsHoldThePose(r);
   // A camera looking at where the bent end now is sees the renderer; one looking at where the
   // unbent mesh was, and away from the bones, does not.
   Camera* cam = MakeCamera({0, 3, -0.01f}, {0, 6, 0});
@@ -105,6 +109,39 @@ TEST_F(SkinnedMeshRendererTest, BoundsHoldTheBentShapeAndCullingUsesThem) {
   StepFrame();
   StepFrame();
   EXPECT_FALSE(r->isVisible());
+}
+
+// The skin matrices are kept between calls: each thing they come from must still refresh them.
+TEST_F(SkinnedMeshRendererTest, KeptSkinMatricesFollowEveryChangeOfWhatTheyComeFrom) {
+  auto* r = Make({{0, 0, 1.5f}, {0, 0, -1.5f}}, {{0, 1}, {1, 0}});
+  auto expectSkin = [&](const char* after) {
+    const Mesh& m = *r->sharedMesh();
+    const std::vector<Matrix4>& skin = r->ComputeSkinMatrices();
+    ASSERT_EQ(skin.size(), m.bindposes.size()) << after;
+    for (size_t k = 0; k < skin.size(); ++k) {
+      SceneObject* bone = r->bones[k].Get();
+      Matrix4 want = bone ? bone->transform().localToWorldMatrix() * m.bindposes[k] : owner->transform().localToWorldMatrix();
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(glm::length(skin[k][c] - want[c]), 0, 1e-5f) << after << ": bone " << k << " column " << c;
+    }
+  };
+  expectSkin("binding");
+  b->transform().SetRotation(math::AngleAxis(40, {0, 1, 0}));
+  expectSkin("a bone turned");
+  SceneObject* parent = runtime().CreateObject("Parent");
+  a->transform().SetParent(&parent->transform());
+  parent->transform().SetPosition({0, 2, 0});
+  expectSkin("a bone's parent moved");
+  std::swap(r->bones[0], r->bones[1]);
+  expectSkin("bones swapped");
+  r->sharedMesh()->bindposes[1] = glm::translate(Matrix4(1.0f), Vector3(0, 0, 3));
+  r->sharedMesh()->MarkChanged();
+  expectSkin("a bind pose edited");
+  owner->transform().SetPosition({4, 0, 0});
+  runtime().DestroyImmediate(a);
+  expectSkin("a bone destroyed, the renderer moved");
+  // The bounds come from the same matrices.
+  ExpectBoundsHoldThePose(r);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ Options:
   --no-audio            no sound device (sounds play silently)
   --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
   --quality LEVEL       rendering quality: low, medium or high (default: the settings store's
-                        "quality", else low on a software GL driver and high otherwise)
+                        "Quality", else low on a software GL driver and high otherwise)
   --show-fps            show the frame time, frame rate and CPU time per frame in the window
   --report FILE         write a JSON summary of the run
   --set KEY=VALUE       write a settings-store key before the game starts (repeatable); keys:

@@ -965,15 +965,20 @@ void BulletWorld::WriteBack() {
   }
 }
 
-void BulletWorld::Interpolate(float alpha, float dt) {
+void BulletWorld::Interpolate(float alpha, float dt) { ShowPoses(true, alpha, dt); }
+
+void BulletWorld::ShowStepPoses() { ShowPoses(false, 0, 0); }
+
+void BulletWorld::ShowPoses(bool between, float alpha, float dt) {
   // Parents first, as in WriteBack: showing an interpolated parent carries its children's
   // transforms along, which is no move by code, so which bodies code moved since the step is
   // read before any body is shown. A carried body that is not interpolated itself is put back
   // on its own pose, or the next step would take the carried pose for a teleport.
-  auto shown = [](const BodyRecord& r) {
-    return !r.kinematic && r.body->interpolation_ != RigidbodyInterpolation::None && r.rb->isActive();
+  auto shown = [between](const BodyRecord& r) {
+    return between && !r.kinematic && r.body->interpolation_ != RigidbodyInterpolation::None && r.rb->isActive();
   };
-  if (std::none_of(bodies_.begin(), bodies_.end(), [&](auto& p) { return p->rb && shown(*p); })) return;
+  if (!displaced_ && std::none_of(bodies_.begin(), bodies_.end(), [&](auto& p) { return p->rb && shown(*p); })) return;
+  displaced_ = false;
   interpolation_.clear();
   bool nested = false;
   for (auto& p : bodies_) {
@@ -987,6 +992,8 @@ void BulletWorld::Interpolate(float alpha, float dt) {
     std::stable_sort(interpolation_.begin(), interpolation_.end(),
                      [](const auto& x, const auto& y) { return x.first->depth < y.first->depth; });
   for (auto [r, clean] : interpolation_) {
+    const bool wasDisplaced = r->displaced;
+    r->displaced = false;
     if (!clean) continue;  // moved by code since the step: leave it
     Transform& t = TransformOf(*r);
     const RigidbodyInterpolation mode = r->body->interpolation_;
@@ -1002,11 +1009,13 @@ void BulletWorld::Interpolate(float alpha, float dt) {
       Vector3 w = FromBt(r->rb->getAngularVelocity());
       float speed = glm::length(w);
       rot = speed > 1e-6f ? glm::normalize(glm::angleAxis(speed * ahead, w / speed) * r->curRot) : r->curRot;
-    } else if (r->kinematic || t.version() == r->seenVersion) {
-      continue;  // not shown between steps, and not carried
+    } else if (!wasDisplaced && (r->kinematic || t.version() == r->seenVersion)) {
+      continue;  // on its step pose, and not carried
     }
     t.SetPositionAndRotation(pos, rot);
     r->seenVersion = t.version();
+    r->displaced = show;
+    displaced_ |= show;
     for (ColliderRecord* s : r->solids) s->seenVersion = s->collider->transform()->version();
     for (ColliderRecord* s : r->triggers) s->seenVersion = s->collider->transform()->version();
   }

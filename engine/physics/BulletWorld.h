@@ -85,6 +85,7 @@ struct BodyRecord {
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}, preCom{0, 0, 0};
   float dampingStep = -1;
   int depth = 0;
+  bool displaced = false;  // its transform shows a pose between steps, not the last step's
 };
 
 struct JointRecord {
@@ -157,7 +158,11 @@ class BulletWorld {
   void SetJointSolver(const JointSolverSettings& s);
 
   void Step(float dt);
+  // Shows interpolating bodies between the last two steps (alpha 0..1 of a step past the last),
+  // extrapolating ones ahead of the last step by their velocities.
   void Interpolate(float alpha, float dt);
+  // Puts every body shown between steps back on its last step's pose.
+  void ShowStepPoses();
   void PrepareQuery();
 
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool triggers);
@@ -234,6 +239,8 @@ class BulletWorld {
   std::vector<BodyRecord*> order_;   // bodies in write-back order, refilled each step
   std::vector<size_t> depthCounts_;  // for that order
   std::vector<std::pair<BodyRecord*, bool>> interpolation_;  // body, not moved by code since the step
+  bool displaced_ = false;  // some body shows a pose between steps
+  void ShowPoses(bool between, float alpha, float dt);
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first

@@ -2,6 +2,7 @@
 // continuous detection, centre of mass, and the same run twice giving the same poses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/physics/CapsuleCollider.h"
@@ -234,21 +235,38 @@ TEST_F(RigidBodyTest, KinematicSwitchStopsAndReleasesTheBody) {
   EXPECT_LT(rb->position().y, y - 0.01f);
 }
 
-TEST_F(RigidBodyTest, InterpolatedBodyShowsAPoseBetweenTheLastTwoSteps) {
+// Reads a transform while the frame is drawn, as the renderer sees it.
+class DrawnPose : public FrameHook {
+ public:
+  DrawnPose(Runtime& rt, Transform& t) : rt_(rt), t_(t) { rt_.AddHook(this); }
+  ~DrawnPose() override { rt_.RemoveHook(this); }
+  void OnRender() override { drawn = t_.position(); }
+  Vector3 drawn{0};
+
+ private:
+  Runtime& rt_;
+  Transform& t_;
+};
+
+TEST_F(RigidBodyTest, InterpolatedBodyIsDrawnBetweenTheLastTwoStepsAndPlayReadsTheStep) {
   fps = 100;  // a step every other frame
   RigidBody* rb = FreeBody(Vector3(0), 1);
   rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
   rb->SetVelocity(Vector3(1, 0, 0));
+  DrawnPose seen(runtime(), *rb->transform());
   StepFrames(4);  // two steps: the body is at 0.04
   EXPECT_NEAR(rb->position().x, 2 * kDt, 1e-5f);
-  StepFrame();  // half a step into the next: the transform shows half way between the steps
+  EXPECT_NEAR(seen.drawn.x, 1 * kDt, 1e-4f) << "drawn a step behind, on the step pose";
+  StepFrame();  // half a step into the next: drawn half way between the steps
   EXPECT_NEAR(rb->position().x, 2 * kDt, 1e-5f);
-  EXPECT_NEAR(rb->transform()->position().x, 1.5f * kDt, 1e-4f);
+  EXPECT_NEAR(seen.drawn.x, 1.5f * kDt, 1e-4f);
+  EXPECT_EQ(rb->transform()->position().x, rb->position().x) << "after drawing, the transform is the step's again";
 }
 
 // A pile of boxes and capsules dropped on a floor, spinning, some hinged: the same twice, bit
 // for bit.
-std::vector<float> RunScene(Runtime& rt) {
+std::vector<float> RunScene(Runtime& rt, RigidbodyInterpolation shown = RigidbodyInterpolation::None,
+                            float frameDelta = 0.02f) {
   std::vector<RigidBody*> bodies;
   SceneObject* floor = rt.CreateObject("floor");
   floor->transform().SetPosition(Vector3(0, -0.5f, 0));
@@ -261,6 +279,7 @@ std::vector<float> RunScene(Runtime& rt) {
     else o->AddComponent<CapsuleCollider>()->SetDirection(i % 3);
     auto* rb = o->AddComponent<RigidBody>();
     rb->SetAngularVelocity(Vector3(0, i * 0.3f, 0));
+    rb->SetInterpolation(shown);
     bodies.push_back(rb);
   }
   // Three of them hinged in a row.
@@ -271,7 +290,7 @@ std::vector<float> RunScene(Runtime& rt) {
     j->SetLimits({-20, 20, 0});
     j->SetUseLimits(true);
   }
-  for (int f = 0; f < 150; ++f) rt.Frame(0.02f);
+  for (int f = 0; f < static_cast<int>(std::lround(3.0f / frameDelta)); ++f) rt.Frame(frameDelta);
   std::vector<float> out;
   for (RigidBody* rb : bodies) {
     Vector3 p = rb->transform()->position();
@@ -290,6 +309,21 @@ TEST_F(RigidBodyTest, SameInputsGiveTheSameResultsStepForStep) {
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   // And the scene did something: the pile fell.
   EXPECT_LT(first[1 + 7 * 11], 0.6f + 11 * 1.1f - 1);
+}
+
+// Frames between steps draw interpolated or extrapolated poses; play must go on exactly as if
+// they had drawn the steps.
+TEST_F(RigidBodyTest, DrawingBetweenStepsLeavesTheSimulationBitForBit) {
+  const float frame = 1.0f / 60;
+  std::vector<float> plain = RunScene(runtime(), RigidbodyInterpolation::None, frame);
+  for (RigidbodyInterpolation shown : {RigidbodyInterpolation::Interpolate, RigidbodyInterpolation::Extrapolate}) {
+    runtime_.reset();
+    runtime_ = std::make_unique<Runtime>();
+    std::vector<float> drawn = RunScene(runtime(), shown, frame);
+    ASSERT_EQ(plain.size(), drawn.size());
+    EXPECT_EQ(std::memcmp(plain.data(), drawn.data(), plain.size() * sizeof(float)), 0)
+        << "mode " << static_cast<int>(shown);
+  }
 }
 
 }  // namespace

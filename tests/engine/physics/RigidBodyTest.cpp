@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physicstest {
@@ -263,10 +266,39 @@ TEST_F(RigidBodyTest, InterpolatedBodyIsDrawnBetweenTheLastTwoStepsAndPlayReadsT
   EXPECT_EQ(rb->transform()->position().x, rb->position().x) << "after drawing, the transform is the step's again";
 }
 
+// Swells and shrinks its object every frame, as the snake's segments do.
+class Swell : public Behaviour {
+ public:
+  void Update() override {
+    frames_ += 1;
+    transform()->SetLocalScale(Vector3(1 + 0.2f * std::sin(frames_ * 0.1f)));
+  }
+
+ private:
+  int frames_ = 0;
+};
+
+// Casts a ray through the pile while each frame is drawn, as particles do.
+class RayWhileDrawing : public FrameHook {
+ public:
+  explicit RayWhileDrawing(Runtime& rt) : rt_(rt) { rt_.AddHook(this); }
+  ~RayWhileDrawing() override { rt_.RemoveHook(this); }
+  void OnRender() override {
+    RaycastHit hit;
+    hits += Physics::Raycast(Vector3(0.3f, 20, 0.1f), Vector3(0, -1, 0), hit) ? 1 : 0;
+  }
+  int hits = 0;
+
+ private:
+  Runtime& rt_;
+};
+
 // A pile of boxes and capsules dropped on a floor, spinning, some hinged: the same twice, bit
-// for bit.
+// for bit. Busy: one of them swells every frame and a ray is cast while each frame is drawn.
 std::vector<float> RunScene(Runtime& rt, RigidbodyInterpolation shown = RigidbodyInterpolation::None,
-                            float frameDelta = 0.02f) {
+                            float frameDelta = 0.02f, bool busy = false) {
+  std::unique_ptr<RayWhileDrawing> ray;
+  if (busy) ray = std::make_unique<RayWhileDrawing>(rt);
   std::vector<RigidBody*> bodies;
   SceneObject* floor = rt.CreateObject("floor");
   floor->transform().SetPosition(Vector3(0, -0.5f, 0));
@@ -280,6 +312,7 @@ std::vector<float> RunScene(Runtime& rt, RigidbodyInterpolation shown = Rigidbod
     auto* rb = o->AddComponent<RigidBody>();
     rb->SetAngularVelocity(Vector3(0, i * 0.3f, 0));
     rb->SetInterpolation(shown);
+    if (busy && i == 4) o->AddComponent<Swell>();
     bodies.push_back(rb);
   }
   // Three of them hinged in a row.
@@ -312,14 +345,14 @@ TEST_F(RigidBodyTest, SameInputsGiveTheSameResultsStepForStep) {
 }
 
 // Frames between steps draw interpolated or extrapolated poses; play must go on exactly as if
-// they had drawn the steps.
+// they had drawn the steps, with code changing a body's scale and queries made while drawing.
 TEST_F(RigidBodyTest, DrawingBetweenStepsLeavesTheSimulationBitForBit) {
   const float frame = 1.0f / 60;
-  std::vector<float> plain = RunScene(runtime(), RigidbodyInterpolation::None, frame);
+  std::vector<float> plain = RunScene(runtime(), RigidbodyInterpolation::None, frame, true);
   for (RigidbodyInterpolation shown : {RigidbodyInterpolation::Interpolate, RigidbodyInterpolation::Extrapolate}) {
     runtime_.reset();
     runtime_ = std::make_unique<Runtime>();
-    std::vector<float> drawn = RunScene(runtime(), shown, frame);
+    std::vector<float> drawn = RunScene(runtime(), shown, frame, true);
     ASSERT_EQ(plain.size(), drawn.size());
     EXPECT_EQ(std::memcmp(plain.data(), drawn.data(), plain.size() * sizeof(float)), 0)
         << "mode " << static_cast<int>(shown);

@@ -272,7 +272,9 @@ void Runtime::Frame(float realDelta) {
   Each(behaviours_, [](Behaviour* b) { b->Guard("LateUpdate", [b] { b->LateUpdate(); }); });
   tweens_->Update(UpdateType::Late, time_.deltaTime, time_.unscaledDeltaTime);
   // 7. Render.
+  for (FrameHook* h : std::vector<FrameHook*>(hooks_)) h->OnPreRender();
   for (FrameHook* h : std::vector<FrameHook*>(hooks_)) h->OnRender();
+  for (FrameHook* h : std::vector<FrameHook*>(hooks_)) h->OnPostRender();
   // 8. End of frame, then destruction.
   routines_->ResumePhase(RoutinePhase::EndOfFrame);
   for (FrameHook* h : std::vector<FrameHook*>(hooks_)) h->OnFrameEnd();

@@ -37,7 +37,11 @@ class FrameHook {
   virtual ~FrameHook() = default;
   virtual void OnInput() {}
   virtual void OnPhysicsStep(float /*fixedDelta*/) {}
+  // Around the render pass: what is drawn may differ from what the simulation holds (poses
+  // shown between two physics steps), and is put back once it has been drawn.
+  virtual void OnPreRender() {}
   virtual void OnRender() {}
+  virtual void OnPostRender() {}
   virtual void OnFrameEnd() {}
 };
 

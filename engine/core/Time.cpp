@@ -1,5 +1,7 @@
 #include "engine/core/Time.h"
 
+#include <algorithm>
+
 #include "engine/core/Runtime.h"
 
 namespace engine {
@@ -31,6 +33,13 @@ double Time::timeAsDouble() {
 }
 float Time::unscaledTime() { return static_cast<float>(State().realTime); }
 float Time::realtimeSinceStartup() { return static_cast<float>(State().realTime); }
+float TimeState::StepFraction() const {
+  if (fixedDeltaTime <= 0) return 1;
+  return std::clamp(static_cast<float>((gameTime - fixedTime) / fixedDeltaTime), 0.0f, 1.0f);
+}
+
+float Time::stepFraction() { return State().StepFraction(); }
+
 float Time::fixedTime() { return static_cast<float>(State().fixedTime); }
 long Time::frameCount() { return State().frameCount; }
 float Time::maximumDeltaTime() { return State().maximumDeltaTime; }

@@ -17,6 +17,10 @@ struct TimeState {
   int targetFrameRate = -1;  // -1: the platform's default pace
   long frameCount = 0;
   bool inFixedTimeStep = false;
+
+  // How far game time has run past the last physics step, in steps (0..1): what a pose shown
+  // between two steps blends from the previous step's towards the last one's.
+  float StepFraction() const;
 };
 
 class Time {
@@ -39,6 +43,7 @@ class Time {
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
   static bool inFixedTimeStep();
+  static float stepFraction();
 
   static TimeState& State();
 };

@@ -26,6 +26,11 @@ void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);
   Invalidate();
 }
+void Transform::RestoreLocalPose(const Vector3& p, const Quaternion& q) {
+  localPosition_ = p;
+  localRotation_ = q;
+  Invalidate();
+}
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
   Invalidate();

@@ -25,6 +25,9 @@ class Transform {
   void SetLocalPosition(const Vector3& p);
   void SetLocalRotation(const Quaternion& q);
   void SetLocalScale(const Vector3& s);
+  // Puts back a local pose read from localPosition() and localRotation(), bit for bit (no
+  // normalising on the way in).
+  void RestoreLocalPose(const Vector3& p, const Quaternion& q);
   Vector3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vector3& degrees);
 

@@ -93,6 +93,11 @@ bool Near(const Quaternion& a, const Quaternion& b) {
   return std::fabs(std::fabs(glm::dot(a, b)) - 1.0f) <= kRelTolerance;
 }
 
+// The transform stands where a body's step left it (code changed its scale only, or nothing).
+bool NearPose(const Transform& t, const Vector3& pos, const Quaternion& rot) {
+  return glm::distance(t.position(), pos) < 1e-5f && std::abs(glm::dot(t.rotation(), rot)) > 1 - 1e-6f;
+}
+
 int Depth(const Transform& t) {
   int d = 0;
   for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
@@ -772,20 +777,41 @@ void BulletWorld::PushPoses() {
     Vector3 pos = t.position();
     Quaternion rot = t.rotation();
     SetBodyTransform(r, pos, rot, true);
-    r->curPos = r->prevPos = pos;
-    r->curRot = r->prevRot = rot;
+    // What is drawn between steps starts here, unless code changed only the scale.
+    if (!NearPose(t, r->curPos, r->curRot)) {
+      r->prevPos = pos;
+      r->prevRot = rot;
+    }
+    r->curPos = pos;
+    r->curRot = rot;
     r->seenVersion = t.version();
     RefreshJointsOf(r);
   }
 }
 
+bool BulletWorld::Prepared() const {
+  return prepared_ && !structureDirty_ && !aabbsDirty_ && Transform::latestVersion() == preparedTransforms_ &&
+         SceneObject::layerChanges() == preparedLayers_ &&
+         std::none_of(meshColliders_.begin(), meshColliders_.end(),
+                      [](ColliderRecord* r) { return r->shape.Stale(*r->collider); });
+}
+
+void BulletWorld::WithStepPoses(const std::function<void()>& take) {
+  // What code changed before drawing is taken in from the step's poses, as if none were shown.
+  const float alpha = drawnAlpha_, dt = drawnDt_;
+  ShowStepPoses();
+  take();
+  Interpolate(alpha, dt);
+}
+
 void BulletWorld::PrepareQuery() {
   if (syncing_) return;
-  uint64_t transforms = Transform::latestVersion(), layers = SceneObject::layerChanges();
-  if (prepared_ && !structureDirty_ && !aabbsDirty_ && transforms == preparedTransforms_ && layers == preparedLayers_ &&
-      std::none_of(meshColliders_.begin(), meshColliders_.end(),
-                   [](ColliderRecord* r) { return r->shape.Stale(*r->collider); }))
+  if (Prepared()) return;
+  if (drawing_) {
+    WithStepPoses([this] { PrepareQuery(); });
     return;
+  }
+  uint64_t transforms = Transform::latestVersion(), layers = SceneObject::layerChanges();
   // Taken before the pass: a change the pass itself makes is looked at again next time.
   preparedTransforms_ = transforms;
   preparedLayers_ = layers;
@@ -800,7 +826,10 @@ void BulletWorld::PrepareQuery() {
 }
 
 btRigidBody* BulletWorld::Live(BodyRecord* r) {
-  if (structureDirty_) SyncStructure();
+  if (structureDirty_) {
+    if (drawing_) WithStepPoses([this] { SyncStructure(); });
+    else SyncStructure();
+  }
   return r->rb.get();
 }
 
@@ -966,10 +995,17 @@ void BulletWorld::WriteBack() {
 }
 
 void BulletWorld::Interpolate(float alpha, float dt) {
+  ShowStepPoses();  // a frame drawn twice without being put back in between
+  drawing_ = true;
+  drawnAlpha_ = alpha;
+  drawnDt_ = dt;
+  // Showing is no change to take in: a world ready for queries stays ready.
+  const bool wasPrepared = Prepared();
   // Parents first, as in WriteBack: showing an interpolated parent carries its children's
   // transforms along, which is no move by code, so which bodies code moved since the step is
-  // read before any body is shown. A carried body that is not interpolated itself is put back
-  // on its own pose, or the next step would take the carried pose for a teleport.
+  // read before any body is shown. A carried body that is not interpolated itself is held on
+  // its own pose. Code that changed only a body's scale (a snake swelling) still lets it be
+  // shown: what code changed is kept, as everything shown is put back after drawing.
   auto shown = [](const BodyRecord& r) {
     return !r.kinematic && r.body->interpolation_ != RigidbodyInterpolation::None && r.rb->isActive();
   };
@@ -979,21 +1015,30 @@ void BulletWorld::Interpolate(float alpha, float dt) {
   for (auto& p : bodies_) {
     BodyRecord* r = p.get();
     if (!r->rb) continue;
-    r->depth = Depth(TransformOf(*r));
+    const Transform& t = TransformOf(*r);
+    r->depth = Depth(t);
     nested |= r->depth > 0;
-    interpolation_.push_back({r, TransformOf(*r).version() == r->seenVersion});
+    const bool clean = t.version() == r->seenVersion;
+    const bool atStep = clean || NearPose(t, r->curPos, r->curRot);
+    interpolation_.push_back({r, t.version(), clean, atStep});
   }
   if (nested)
     std::stable_sort(interpolation_.begin(), interpolation_.end(),
-                     [](const auto& x, const auto& y) { return x.first->depth < y.first->depth; });
-  for (auto [r, clean] : interpolation_) {
-    if (!clean) continue;  // moved by code since the step: leave it
+                     [](const StepPose& x, const StepPose& y) { return x.body->depth < y.body->depth; });
+  for (const StepPose& e : interpolation_) {
+    BodyRecord* r = e.body;
     Transform& t = TransformOf(*r);
-    const RigidbodyInterpolation mode = r->body->interpolation_;
-    const bool show = shown(*r);
+    const bool show = shown(*r) && e.atStep;
+    const bool carried = t.version() != e.version;
+    if (!show && !carried) continue;
+    shown_.push_back({r, t.localPosition(), t.localRotation(), e.clean});
+    for (ColliderRecord* c : r->solids) shownColliders_.push_back({c, c->collider->transform()->version() == c->seenVersion});
+    for (ColliderRecord* c : r->triggers) shownColliders_.push_back({c, c->collider->transform()->version() == c->seenVersion});
+    // Carried kinematic bodies, and carried ones code had moved, go where their parents take them.
+    if (!show && (r->kinematic || !e.clean)) continue;
     Vector3 pos = r->curPos;
     Quaternion rot = r->curRot;
-    if (show && mode == RigidbodyInterpolation::Interpolate) {
+    if (show && r->body->interpolation_ == RigidbodyInterpolation::Interpolate) {
       pos = glm::mix(r->prevPos, r->curPos, alpha);
       rot = glm::slerp(r->prevRot, r->curRot, alpha);
     } else if (show) {
@@ -1002,14 +1047,26 @@ void BulletWorld::Interpolate(float alpha, float dt) {
       Vector3 w = FromBt(r->rb->getAngularVelocity());
       float speed = glm::length(w);
       rot = speed > 1e-6f ? glm::normalize(glm::angleAxis(speed * ahead, w / speed) * r->curRot) : r->curRot;
-    } else if (r->kinematic || t.version() == r->seenVersion) {
-      continue;  // not shown between steps, and not carried
     }
     t.SetPositionAndRotation(pos, rot);
-    r->seenVersion = t.version();
-    for (ColliderRecord* s : r->solids) s->seenVersion = s->collider->transform()->version();
-    for (ColliderRecord* s : r->triggers) s->seenVersion = s->collider->transform()->version();
   }
+  if (wasPrepared) preparedTransforms_ = Transform::latestVersion();
+}
+
+void BulletWorld::ShowStepPoses() {
+  drawing_ = false;
+  // Local poses are put back exactly, children after parents or not, so the hierarchy is as it
+  // was; what had been taken in before counts as taken in again.
+  for (size_t i = shown_.size(); i-- > 0;) {
+    const ShownPose& s = shown_[i];
+    Transform& t = TransformOf(*s.body);
+    t.RestoreLocalPose(s.localPosition, s.localRotation);
+    if (s.clean) s.body->seenVersion = t.version();
+  }
+  for (auto [c, clean] : shownColliders_)
+    if (clean) c->seenVersion = c->collider->transform()->version();
+  shown_.clear();
+  shownColliders_.clear();
 }
 
 // ---- settings ------------------------------------------------------------------------------------

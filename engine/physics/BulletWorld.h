@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -157,7 +158,11 @@ class BulletWorld {
   void SetJointSolver(const JointSolverSettings& s);
 
   void Step(float dt);
+  // Drawing begins: shows interpolating bodies between the last two steps (alpha 0..1 of a step
+  // past the last), extrapolating ones ahead of the last step by their velocities.
   void Interpolate(float alpha, float dt);
+  // Drawing ends: puts every body shown between steps back on its last step's pose.
+  void ShowStepPoses();
   void PrepareQuery();
 
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool triggers);
@@ -231,9 +236,33 @@ class BulletWorld {
   bool prepared_ = false;
   std::vector<ColliderRecord*> meshColliders_;  // their meshes can change with no transform change
   bool syncing_ = false;
+  // A frame is being drawn and poses between steps may be shown: what a query or a body's
+  // getter takes in meanwhile is taken from the step's poses, so drawing never changes the
+  // simulation.
+  bool drawing_ = false;
+  float drawnAlpha_ = 0, drawnDt_ = 0;
+  bool Prepared() const;  // nothing to take in before a query
+  void WithStepPoses(const std::function<void()>& take);
   std::vector<BodyRecord*> order_;   // bodies in write-back order, refilled each step
   std::vector<size_t> depthCounts_;  // for that order
-  std::vector<std::pair<BodyRecord*, bool>> interpolation_;  // body, not moved by code since the step
+  // A body as it stood before the frame's poses between steps were shown.
+  struct StepPose {
+    BodyRecord* body;
+    uint64_t version;  // of its transform
+    bool clean;        // not changed by code since the step
+    bool atStep;       // clean, or changed by code in its scale only
+  };
+  std::vector<StepPose> interpolation_;
+  // What showing changed, put back after drawing: the local pose and whether the body and its
+  // colliders had been taken in.
+  struct ShownPose {
+    BodyRecord* body;
+    Vector3 localPosition;
+    Quaternion localRotation;
+    bool clean;
+  };
+  std::vector<ShownPose> shown_;
+  std::vector<std::pair<ColliderRecord*, bool>> shownColliders_;  // collider, taken in before
   Vector3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, 32> layerMatrix_;
   std::set<std::pair<int, int>> ignored_;  // collider instance ids, smaller first

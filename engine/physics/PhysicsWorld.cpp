@@ -72,12 +72,11 @@ void PhysicsWorld::OnPhysicsStep(float fixedDelta) {
   impl_->Step(fixedDelta);
 }
 
-void PhysicsWorld::OnRender() {
+void PhysicsWorld::OnPreRender() {
   const TimeState& t = runtime_.time();
-  if (t.fixedDeltaTime <= 0) return;
-  // Game time runs ahead of the last step by what the accumulator holds.
-  float alpha = static_cast<float>((t.gameTime - t.fixedTime) / t.fixedDeltaTime);
-  impl_->Interpolate(std::clamp(alpha, 0.0f, 1.0f), t.fixedDeltaTime);
+  if (t.fixedDeltaTime > 0) impl_->Interpolate(t.StepFraction(), t.fixedDeltaTime);
 }
+
+void PhysicsWorld::OnPostRender() { impl_->ShowStepPoses(); }
 
 }  // namespace engine

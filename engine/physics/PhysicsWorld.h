@@ -60,8 +60,10 @@ class PhysicsWorld : public RuntimeModule, public FrameHook {
 
   // Runs one step of `fixedDelta` seconds (the runtime calls it from its physics step).
   void OnPhysicsStep(float fixedDelta) override;
-  // Interpolating bodies show their pose between the last two steps.
-  void OnRender() override;
+  // Interpolating bodies are drawn at their pose between the last two steps; once drawn they
+  // are put back on the last step's pose, so that play never reads a drawn pose.
+  void OnPreRender() override;
+  void OnPostRender() override;
 
   Runtime& runtime() { return runtime_; }
   // Wall seconds spent inside Bullet's own world step, by every world of this process so far

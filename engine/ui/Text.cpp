@@ -82,14 +82,25 @@ void Text::Populate(UIDrawContext& ctx, const UIRect& rect) {
   // Put the layout's pixel grid on the window's, so glyphs are not smeared over two pixels.
   Vector2 o = ctx.ToPixels(rect.min());
   Vector2 origin = rect.min() + (Vector2(std::round(o.x), std::round(o.y)) - o) / k;
-  for (const GlyphQuad& q : layout.quads) {
-    Color c = q.source.Resolve(base);
-    if (c.a <= 0) continue;
-    Vector2 a = origin + q.min / k, b = origin + q.max / k;
-    Vector2 pos[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
-    Vector2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
-    ctx.AddQuad(f->page(q.page), pos, uv, c);
+  auto glyphs = [&](Vector2 shift, const Color* tint) {
+    for (const GlyphQuad& q : layout.quads) {
+      Color c = q.source.Resolve(base);
+      if (c.a <= 0) continue;
+      if (tint) c = Color(tint->r, tint->g, tint->b, tint->a * c.a);
+      Vector2 a = origin + shift + q.min / k, b = origin + shift + q.max / k;
+      Vector2 pos[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
+      Vector2 uv[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}};
+      ctx.AddQuad(f->page(q.page), pos, uv, c);
+    }
+  };
+  if (outlineWidth > 0 && outlineColor.a > 0) {
+    // The glyphs in the outline colour, shifted round a ring of eight, under the text.
+    const float w = outlineWidth, d = outlineWidth * 0.7071f;
+    for (Vector2 shift : {Vector2(w, 0), Vector2(-w, 0), Vector2(0, w), Vector2(0, -w), Vector2(d, d), Vector2(-d, d),
+                          Vector2(d, -d), Vector2(-d, -d)})
+      glyphs(shift, &outlineColor);
   }
+  glyphs(Vector2(0), nullptr);
 }
 
 SERPENT_REGISTER(Text) {
@@ -112,6 +123,8 @@ SERPENT_REGISTER(Text) {
   type.Field("resizeTextForBestFit", &Text::resizeTextForBestFit);
   type.Field("resizeTextMinSize", &Text::resizeTextMinSize);
   type.Field("resizeTextMaxSize", &Text::resizeTextMaxSize);
+  type.Field("outlineColor", &Text::outlineColor);
+  type.Field("outlineWidth", &Text::outlineWidth);
 }
 
 }  // namespace engine

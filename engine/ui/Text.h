@@ -39,6 +39,10 @@ class Text : public Graphic {
   bool resizeTextForBestFit = false;
   int resizeTextMinSize = 10;
   int resizeTextMaxSize = 40;
+  // An outline round every glyph, outlineWidth canvas units wide (0: none), in outlineColor
+  // (its opacity times the glyph's): the text reads over any background.
+  Color outlineColor{0, 0, 0, 1};
+  float outlineWidth = 0;
 
   // The font drawn with, after fallbacks; null when no font could be loaded.
   Font* resolvedFont();

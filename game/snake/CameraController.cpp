@@ -100,9 +100,32 @@ void CameraController::Start() {
 }
 
 void CameraController::FixedUpdate() {
-  if (!target || CoreController::gameState != EGameState::Game) return;
+  if (!target || CoreController::gameState != EGameState::Game) {
+    StopSmoothing();
+    return;
+  }
+  engine::Transform* t = transform();
+  if (smoothing_) t->SetPositionAndRotation(stepPosition_, stepRotation_);
+  prevStepPosition_ = t->position();
+  prevStepRotation_ = t->rotation();
   CalculateCameraDistanceBySnakeData();
   FollowTarget();
+  stepPosition_ = t->position();
+  stepRotation_ = t->rotation();
+  smoothing_ = true;
+}
+
+void CameraController::LateUpdate() {
+  if (!smoothing_) return;
+  const float k = engine::Time::stepFraction();
+  transform()->SetPositionAndRotation(prevStepPosition_ + (stepPosition_ - prevStepPosition_) * k,
+                                      engine::math::Slerp(prevStepRotation_, stepRotation_, k));
+}
+
+void CameraController::StopSmoothing() {
+  if (!smoothing_) return;
+  smoothing_ = false;
+  transform()->SetPositionAndRotation(stepPosition_, stepRotation_);
 }
 
 void CameraController::CalculateCameraDistanceBySnakeData() {
@@ -170,6 +193,7 @@ void CameraController::SetFollowCamera(engine::Camera* targetCamera) {
 }
 
 void CameraController::OnGameOver(EventsController::EGameOverReason overReason) {
+  StopSmoothing();  // the glide starts from where following left the camera
   if (overReason == EventsController::EGameOverReason::Win) StartRoutine(IEFinishLogic());
 }
 

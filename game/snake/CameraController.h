@@ -60,5 +60,16 @@ class CameraController : public engine::Behaviour {
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
   void OnDestroy() override;
+
+ private:
+  // Following runs every physics step, frames come at their own pace: each frame draws the
+  // camera between the poses of the last two steps, and each step starts again from the last
+  // step's own pose, so that the chase is the same whatever the frame rate.
+  engine::Vector3 stepPosition_{0, 0, 0}, prevStepPosition_{0, 0, 0};
+  engine::Quaternion stepRotation_{1, 0, 0, 0}, prevStepRotation_{1, 0, 0, 0};
+  bool smoothing_ = false;
+  // Back on the last step's pose, and no more drawing between steps.
+  void StopSmoothing();
 };

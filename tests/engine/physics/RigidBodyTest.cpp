@@ -2,10 +2,14 @@
 // continuous detection, centre of mass, and the same run twice giving the same poses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physicstest {
@@ -234,21 +238,67 @@ TEST_F(RigidBodyTest, KinematicSwitchStopsAndReleasesTheBody) {
   EXPECT_LT(rb->position().y, y - 0.01f);
 }
 
-TEST_F(RigidBodyTest, InterpolatedBodyShowsAPoseBetweenTheLastTwoSteps) {
+// Reads a transform while the frame is drawn, as the renderer sees it.
+class DrawnPose : public FrameHook {
+ public:
+  DrawnPose(Runtime& rt, Transform& t) : rt_(rt), t_(t) { rt_.AddHook(this); }
+  ~DrawnPose() override { rt_.RemoveHook(this); }
+  void OnRender() override { drawn = t_.position(); }
+  Vector3 drawn{0};
+
+ private:
+  Runtime& rt_;
+  Transform& t_;
+};
+
+TEST_F(RigidBodyTest, InterpolatedBodyIsDrawnBetweenTheLastTwoStepsAndPlayReadsTheStep) {
   fps = 100;  // a step every other frame
   RigidBody* rb = FreeBody(Vector3(0), 1);
   rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
   rb->SetVelocity(Vector3(1, 0, 0));
+  DrawnPose seen(runtime(), *rb->transform());
   StepFrames(4);  // two steps: the body is at 0.04
   EXPECT_NEAR(rb->position().x, 2 * kDt, 1e-5f);
-  StepFrame();  // half a step into the next: the transform shows half way between the steps
+  EXPECT_NEAR(seen.drawn.x, 1 * kDt, 1e-4f) << "drawn a step behind, on the step pose";
+  StepFrame();  // half a step into the next: drawn half way between the steps
   EXPECT_NEAR(rb->position().x, 2 * kDt, 1e-5f);
-  EXPECT_NEAR(rb->transform()->position().x, 1.5f * kDt, 1e-4f);
+  EXPECT_NEAR(seen.drawn.x, 1.5f * kDt, 1e-4f);
+  EXPECT_EQ(rb->transform()->position().x, rb->position().x) << "after drawing, the transform is the step's again";
 }
 
+// Swells and shrinks its object every frame, as the snake's segments do.
+class Swell : public Behaviour {
+ public:
+  void Update() override {
+    frames_ += 1;
+    transform()->SetLocalScale(Vector3(1 + 0.2f * std::sin(frames_ * 0.1f)));
+  }
+
+ private:
+  int frames_ = 0;
+};
+
+// Casts a ray through the pile while each frame is drawn, as particles do.
+class RayWhileDrawing : public FrameHook {
+ public:
+  explicit RayWhileDrawing(Runtime& rt) : rt_(rt) { rt_.AddHook(this); }
+  ~RayWhileDrawing() override { rt_.RemoveHook(this); }
+  void OnRender() override {
+    RaycastHit hit;
+    hits += Physics::Raycast(Vector3(0.3f, 20, 0.1f), Vector3(0, -1, 0), hit) ? 1 : 0;
+  }
+  int hits = 0;
+
+ private:
+  Runtime& rt_;
+};
+
 // A pile of boxes and capsules dropped on a floor, spinning, some hinged: the same twice, bit
-// for bit.
-std::vector<float> RunScene(Runtime& rt) {
+// for bit. Busy: one of them swells every frame and a ray is cast while each frame is drawn.
+std::vector<float> RunScene(Runtime& rt, RigidbodyInterpolation shown = RigidbodyInterpolation::None,
+                            float frameDelta = 0.02f, bool busy = false) {
+  std::unique_ptr<RayWhileDrawing> ray;
+  if (busy) ray = std::make_unique<RayWhileDrawing>(rt);
   std::vector<RigidBody*> bodies;
   SceneObject* floor = rt.CreateObject("floor");
   floor->transform().SetPosition(Vector3(0, -0.5f, 0));
@@ -261,6 +311,8 @@ std::vector<float> RunScene(Runtime& rt) {
     else o->AddComponent<CapsuleCollider>()->SetDirection(i % 3);
     auto* rb = o->AddComponent<RigidBody>();
     rb->SetAngularVelocity(Vector3(0, i * 0.3f, 0));
+    rb->SetInterpolation(shown);
+    if (busy && i == 4) o->AddComponent<Swell>();
     bodies.push_back(rb);
   }
   // Three of them hinged in a row.
@@ -271,7 +323,7 @@ std::vector<float> RunScene(Runtime& rt) {
     j->SetLimits({-20, 20, 0});
     j->SetUseLimits(true);
   }
-  for (int f = 0; f < 150; ++f) rt.Frame(0.02f);
+  for (int f = 0; f < static_cast<int>(std::lround(3.0f / frameDelta)); ++f) rt.Frame(frameDelta);
   std::vector<float> out;
   for (RigidBody* rb : bodies) {
     Vector3 p = rb->transform()->position();
@@ -290,6 +342,21 @@ TEST_F(RigidBodyTest, SameInputsGiveTheSameResultsStepForStep) {
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   // And the scene did something: the pile fell.
   EXPECT_LT(first[1 + 7 * 11], 0.6f + 11 * 1.1f - 1);
+}
+
+// Frames between steps draw interpolated or extrapolated poses; play must go on exactly as if
+// they had drawn the steps, with code changing a body's scale and queries made while drawing.
+TEST_F(RigidBodyTest, DrawingBetweenStepsLeavesTheSimulationBitForBit) {
+  const float frame = 1.0f / 60;
+  std::vector<float> plain = RunScene(runtime(), RigidbodyInterpolation::None, frame, true);
+  for (RigidbodyInterpolation shown : {RigidbodyInterpolation::Interpolate, RigidbodyInterpolation::Extrapolate}) {
+    runtime_.reset();
+    runtime_ = std::make_unique<Runtime>();
+    std::vector<float> drawn = RunScene(runtime(), shown, frame, true);
+    ASSERT_EQ(plain.size(), drawn.size());
+    EXPECT_EQ(std::memcmp(plain.data(), drawn.data(), plain.size() * sizeof(float)), 0)
+        << "mode " << static_cast<int>(shown);
+  }
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST_F(SmoothMotionTest, EveryDrawnFrameOfAPlayedLocationMovesTheHead) {
   std::printf("%d running frames, %d still on screen, %d with the head still, %d with the camera still, %d jumps, "
               "typical %.4f m a frame\n",
               running, still, headStill, cameraStill, jumps, typical);
-  EXPECT_EQ(still, 0) << "frames that show the head where the frame before did";
+  // The follow camera can, now and then, carry the head to the very pixel it was on while both
+  // move; a frame without motion (the fault) repeats every sixth frame or so.
+  EXPECT_LE(still, running / 500) << "frames that show the head where the frame before did";
   EXPECT_EQ(headStill, 0) << "frames that draw the head where the frame before did";
   EXPECT_EQ(cameraStill, 0) << "frames that show the camera where the frame before did";
   EXPECT_LT(jumps, running / 100) << "frames that move the head a whole step at once";

@@ -4,7 +4,8 @@
 //                                         themes), the narrow road "Plane.003", the start
 //                                         "Road_start" and the wide-to-narrow "small_Road_connector"
 //   levels/LocationNN.template.json       one template per location, in level order, with its
-//                                         world objects (walls, bridges, hazards, props)
+//                                         world objects (walls, bridges, hazards, props,
+//                                         people, walkers and carts)
 // and, beside the assets, docs/locations-model.json: each location's length, food, objects and
 // where the model below says a never-thinned and a held-thin snake lose (EveryRunEndsTest plays
 // both and holds the model to it). It prints the same table. A placement that breaks a fairness
@@ -234,11 +235,11 @@ float FatSnakeLosesAt(const Course& c, const std::vector<Placed>& objects) {
   return -1;
 }
 
-// Where a snake held thin throughout is stopped for good: at the first wall, which knocks it back
-// and takes a segment every half second (negative: it meets none).
+// Where a snake held thin throughout is stopped for good: at the first wall or cart, which knocks
+// it back and takes a segment every half second (negative: it meets none).
 float ThinSnakeLosesAt(const std::vector<Placed>& objects) {
   for (const Placed& p : objects)
-    if (p.thing == Thing::Wall) return p.distance - kThinStopsBeforeWall;
+    if (p.thing == Thing::Wall || p.thing == Thing::Cart) return p.distance - kThinStopsBeforeWall;
   return -1;
 }
 
@@ -274,6 +275,7 @@ int main(int argc, char** argv) {
       try {
         c = LayCourse(pieces, Vector3(0, 0, kFirstNodeZ), kGap, kFirstArm);
         objects = PlaceObjects(c, puts, RoadOf(*specs[i].theme), kFood);
+        PlaceCrowd(c, objects, specs[i].crowd, RoadOf(*specs[i].theme), kFood);
         CheckPlacement(c, objects, RoadOf(*specs[i].theme), kFood);
       } catch (const std::exception& e) {
         throw std::runtime_error(std::string(name) + ": " + e.what());

@@ -1,6 +1,7 @@
 #include "tools/levelgen/Locations.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace levelgen {
 
@@ -144,7 +145,7 @@ void Rhythm(std::vector<Stage>& out, int walls) {
 
 // A location from its opening and its (narrow, wide) pairs.
 LocationSpec Loc(const Theme& theme, const char* teaches, std::vector<Stage> stages) {
-  return {&theme, teaches, std::move(stages)};
+  return {&theme, teaches, std::move(stages), {}};
 }
 
 }  // namespace
@@ -226,6 +227,14 @@ std::vector<LocationSpec> Locations() {
   }
   out.push_back(Loc(kVolcano, "the last: long and everything at once",
                     {Opening(-1, 14), Channel(20, 1), Gauntlet(-1), FanChannel(18, 1), SwingingSaws(-1, 3), CrosswindChannel(18), JumpDrop(1)}));
+  // People to knock down (people, walkers, carts per location). Off for now: a struck character
+  // whose stand-up finds no ground can leave the snake's head at NaN, and the run stalls. The
+  // placement that was played and checked, for when that is mended:
+  //   {0,0,0} {2,0,0} {2,0,0} {3,0,0} {3,0,0} {3,0,0} {3,0,0} {4,0,0} {4,1,0} {4,1,0} {4,1,0} {4,2,1}
+  //   {4,1,0} {5,1,1} {5,2,0} {5,1,0} {5,2,0} {5,2,1} {5,1,0} {5,2,0} {5,2,0} {5,1,0} {5,2,1} {5,2,0}
+  const Crowd crowds[24] = {};
+  static_assert(std::size(crowds) == 24);
+  for (size_t i = 0; i < out.size() && i < std::size(crowds); ++i) out[i].crowd = crowds[i];
   return out;
 }
 

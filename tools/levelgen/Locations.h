@@ -31,6 +31,7 @@ struct LocationSpec {
   const Theme* theme;
   std::string teaches;  // what the location is about, one line
   std::vector<Stage> stages;
+  Crowd crowd;  // placed by the generator where the rules leave room
 };
 
 const std::vector<const Theme*>& Themes();

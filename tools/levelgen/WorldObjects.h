@@ -12,7 +12,9 @@
 // body knocks them over (their fragments shrink away); fences on the curb and columns just beside
 // the road, where blasts and a swinging body reach them; fans off the left edge, their wind over
 // the road. The body's rear swings out almost to the curbs, so nothing that stays behind once
-// struck (a column's base, a fence's planks) stands on the road.
+// struck (a column's base, a fence's planks) stands on the road. People stand near the middle,
+// facing the snake, and are knocked down as it passes (triggers: they never stop it); walkers pace
+// across wide straights; carts with passengers span the road like walls and are smashed fat.
 #pragma once
 
 #include <string>
@@ -24,7 +26,12 @@ namespace levelgen {
 
 // SawArm: a saw swung round a pivot beside the road by a rotator. CrossFan: a fan turned to blow
 // across the road from its left. JumpRing: a boost ring tipped up, that throws the snake.
-enum class Thing { Wall, Bridge, Saw, Spears, Fan, Boost, Barrel, Crate, CrateStack, Column, Fence, SawArm, CrossFan, JumpRing };
+// Person: a standing character, Cheering: a cheering one (their colours taken in turn). Walker:
+// a character pacing between two way points across the road. Cart: a cart with passengers.
+enum class Thing {
+  Wall, Bridge, Saw, Spears, Fan, Boost, Barrel, Crate, CrateStack, Column, Fence, SawArm, CrossFan, JumpRing,
+  Person, Cheering, Walker, Cart
+};
 
 struct Put {
   Thing thing;
@@ -65,6 +72,19 @@ struct FoodLine {
 // they clear it.
 std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::vector<Put>>& puts, const Road& road,
                                  const FoodLine& food);
+
+// How many people, walkers and carts a location wants among its other objects.
+struct Crowd {
+  int people = 0;  // standing and cheering characters, by turns
+  int walkers = 0;
+  int carts = 0;
+};
+
+// Adds the crowd to `placed` where the rules allow, spread along the course: for each one, the
+// free spot on a wide piece nearest its share of the course. Throws std::invalid_argument when one
+// finds no room.
+void PlaceCrowd(const Course& course, std::vector<Placed>& placed, const Crowd& crowd, const Road& road,
+                const FoodLine& food);
 
 // Throws std::invalid_argument naming the object and the rule it breaks when a placement is
 // unfair, fits nowhere, or leaves the snake something to get caught on.

@@ -85,8 +85,8 @@ def metal(sky, horizon, ground, highlight):
             c = mix(tuple(x * 0.35 for x in horizon), horizon, (elev + 0.08) / 0.16)
         else:
             c = mix(ground, tuple(x * 0.55 for x in ground), -elev)
-        spec = math.exp(-((a if abs(a) <= math.pi else a - 2 * math.pi) / 0.22) ** 2)
-        c = mix(c, highlight, spec)
+        shine = math.exp(-((a if abs(a) <= math.pi else a - 2 * math.pi) / 0.22) ** 2)
+        c = mix(c, highlight, shine)
         return tuple(x * (0.96 + 0.04 * math.sin(v * 2 * math.pi * 6)) for x in c)
     return px
 

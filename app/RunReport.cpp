@@ -15,9 +15,24 @@
 #include "game/level/LocationController.h"
 #include "game/track/Spline.h"
 #include "game/world/Food.h"
+#include "game/world/JointsManager.h"
+#include "game/world/RagdollCharacter.h"
 
 namespace {
 RunReport* g_report = nullptr;
+
+void OnCharacter(const RagdollCharacter* who, RagdollCharacter::Moment moment, float speed) {
+  if (!g_report || !who) return;
+  engine::Vector3 at = who->transform()->position();
+  if (JointsManager* joints = who->jointsManager.Get())
+    if (!joints->RBJoints.empty() && joints->RBJoints.front()) at = joints->RBJoints.front()->position();
+  g_report->AddCharacterMoment(who->name(), RagdollCharacter::MomentName(moment), speed, at);
+}
+}  // namespace
+
+void RunReport::AddCharacterMoment(std::string name, std::string what, double speed, const engine::Vector3& position) {
+  characters_.push_back({engine::Time::frameCount(), engine::Time::timeAsDouble(), std::move(name), std::move(what), speed,
+                         position});
 }
 
 RunReport::RunReport() {
@@ -25,6 +40,7 @@ RunReport::RunReport() {
   EventsController::SetObserver(&RunReport::OnHubEvent);
   LocationController::LocationLoaded.Add(&RunReport::OnLocationLoaded);
   LocationController::FinishPlaced.Add(&RunReport::OnFinishPlaced);
+  RagdollCharacter::Happened.Add(&OnCharacter);
   sink_ = engine::Log::AddSink([this](const engine::LogLine& l) {
     if (l.level == engine::LogLevel::Error) errors_.push_back(l.text);
   });
@@ -35,6 +51,7 @@ RunReport::~RunReport() {
   EventsController::SetObserver(nullptr);
   LocationController::LocationLoaded.Remove(&RunReport::OnLocationLoaded);
   LocationController::FinishPlaced.Remove(&RunReport::OnFinishPlaced);
+  RagdollCharacter::Happened.Remove(&OnCharacter);
   if (g_report == this) g_report = nullptr;
 }
 
@@ -94,6 +111,17 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
     events.Push(ev);
   }
   root.Set("events", events);
+  JsonOut characters = JsonOut::Array();
+  for (const auto& c : characters_) {
+    JsonOut at = JsonOut::Array();
+    for (int i = 0; i < 3; ++i) at.Push(JsonOut(c.position[i]));
+    JsonOut e = JsonOut::Object();
+    e.Set("frame", JsonOut(c.frame)).Set("t", JsonOut(c.t)).Set("character", JsonOut(c.name)).Set("what", JsonOut(c.what));
+    if (c.what == "knockedDown") e.Set("speed", JsonOut(c.speed));
+    e.Set("at", at);
+    characters.Push(e);
+  }
+  root.Set("characters", characters);
   JsonOut errors = JsonOut::Array();
   for (const auto& e : errors_) errors.Push(JsonOut(e));
   root.Set("errors", errors);

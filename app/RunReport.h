@@ -6,6 +6,7 @@
 
 #include "app/LevelResults.h"
 #include "engine/data/JsonOut.h"
+#include "engine/math/Math.h"
 
 class LocationController;
 namespace engine {
@@ -42,6 +43,10 @@ class RunReport {
   };
   const std::vector<LevelRecord>& levels() const { return levels_; }
 
+  // What befell the characters by the track: knocked down (at what speed), stood up, stayed down,
+  // fell off the world; where their first part was then.
+  void AddCharacterMoment(std::string name, std::string what, double speed, const engine::Vector3& position);
+
   // One entry per level played.
   LevelResults& results() { return results_; }
   const LevelResults& results() const { return results_; }
@@ -64,6 +69,14 @@ class RunReport {
   std::vector<LevelRecord> levels_;
   LevelResults results_;
   std::vector<EventRecord> events_;
+  struct CharacterRecord {
+    long frame;
+    double t;
+    std::string name, what;
+    double speed;
+    engine::Vector3 position;
+  };
+  std::vector<CharacterRecord> characters_;
   std::vector<std::string> errors_;
   int sink_ = 0;
   std::string assets_;

@@ -60,6 +60,7 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
 
 inline bool IsFinite(float v) { return std::isfinite(v); }
 inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const Quaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 }  // namespace math
 }  // namespace engine

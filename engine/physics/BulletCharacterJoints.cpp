@@ -72,6 +72,23 @@ void BulletWorld::SyncCharacterJoints() {
   }
 }
 
+void BulletWorld::SkipSingularCharacterJoints() {
+  // The joint reads its angles as X, then Y, then Z. With the middle angle at a right angle
+  // (a pose far past its limit, as a clip or a hard hit can give) the first and last axes line
+  // up, the axis between them has no length and the solver turns every body of the ragdoll into
+  // NaN, and everything touching it after them. Such a joint sits out the step: its limb drifts
+  // for 20 ms and is pulled back once the angle leaves the singular band.
+  constexpr float kSingular = 0.9995f;
+  for (auto& j : characterJoints_) {
+    btGeneric6DofSpring2Constraint* c = j->constraint.get();
+    if (!c) continue;
+    btVector3 twistB = (j->b->rb->getCenterOfMassTransform() * c->getFrameOffsetB()).getBasis().getColumn(0);
+    btVector3 lastA = (j->a->rb->getCenterOfMassTransform() * c->getFrameOffsetA()).getBasis().getColumn(2);
+    bool singular = std::fabs(twistB.dot(lastA)) > kSingular;
+    if (singular == c->isEnabled()) c->setEnabled(!singular);
+  }
+}
+
 void BulletWorld::BuildCharacterJoint(CharacterJointRecord* r) {
   CharacterJoint& j = *r->joint;
   r->builtVersion = j.version_;

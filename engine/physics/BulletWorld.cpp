@@ -855,6 +855,32 @@ Vector3 BulletWorld::VelocityBeforeStep(const BodyRecord* r, const btVector3& po
   return FromBt(r->preLinear + r->preAngular.cross(point - r->preCom));
 }
 
+namespace {
+bool Finite(const btRigidBody& rb) {
+  const btTransform& w = rb.getWorldTransform();
+  btScalar sum = w.getOrigin().dot(w.getOrigin()) + w.getRotation().length2() + rb.getLinearVelocity().length2() +
+                 rb.getAngularVelocity().length2();
+  return std::isfinite(sum);
+}
+}  // namespace
+
+void BulletWorld::PutBack(BodyRecord* r) {
+  // A body the solver lost (NaN or infinity) would spread it to all it touches and everything
+  // following it, the camera and the snake included: it goes back to its pose before the step,
+  // at rest, and says so once.
+  // Bullet takes a body whose bounds overflow out of the simulation for good: it comes back.
+  r->rb->forceActivationState(ACTIVE_TAG);
+  SetBodyTransform(r, r->prevPos, r->prevRot, true);
+  r->rb->setLinearVelocity(btVector3(0, 0, 0));
+  r->rb->setAngularVelocity(btVector3(0, 0, 0));
+  r->rb->clearForces();
+  if (!r->lostReported) {
+    r->lostReported = true;
+    Log::Error("Physics lost body '" + r->body->gameObject()->name() + "' in a step (not a number); put back at rest",
+               r->body);
+  }
+}
+
 void BulletWorld::Step(float dt) {
   DetectChanges();
   SyncStructure();
@@ -908,6 +934,7 @@ void BulletWorld::Step(float dt) {
     r->prevRot = r->curRot;
   }
 
+  SkipSingularCharacterJoints();
   solver_->BeginStep();
   auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
@@ -919,6 +946,7 @@ void BulletWorld::Step(float dt) {
     if (r->resumeLinear) r->rb->setLinearVelocity(r->savedLinear);
     if (r->resumeAngular) r->rb->setAngularVelocity(r->savedAngular);
     r->resumeLinear = r->resumeAngular = false;
+    if (!Finite(*r->rb)) PutBack(r);
     btVector3 w = r->rb->getAngularVelocity();
     float cap = r->body->maxAngularVelocity_;
     if (w.length2() > cap * cap) r->rb->setAngularVelocity(w * (cap / w.length()));

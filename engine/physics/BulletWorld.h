@@ -79,6 +79,7 @@ struct BodyRecord {
   Vector3 movePosition{0, 0, 0};
   Quaternion moveRotation{1, 0, 0, 0};
   bool moved = false;  // a move was applied this step
+  bool lostReported = false;  // put back once after a step lost it
   bool resumeLinear = false, resumeAngular = false;  // a dynamic body's move ends with the step
   btVector3 savedLinear{0, 0, 0}, savedAngular{0, 0, 0};
   Vector3 prevPos{0, 0, 0}, curPos{0, 0, 0};
@@ -202,6 +203,8 @@ class BulletWorld {
   void BuildJoint(JointRecord* r);
   void DropConstraint(JointRecord* r);
   void SyncCharacterJoints();
+  void SkipSingularCharacterJoints();
+  void PutBack(BodyRecord* r);
   void BuildCharacterJoint(CharacterJointRecord* r);
   void DropCharacterJoint(CharacterJointRecord* r);
   void DropCharacterJointsOf(BodyRecord* r);

@@ -81,6 +81,7 @@ Vector3 RigidBody::velocity() const {
 }
 
 void RigidBody::SetVelocity(const Vector3& v) {
+  if (!math::IsFinite(v)) return;
   velocity_ = v;
   if (BodyRecord* r = Live()) {
     if (isKinematic_) return;
@@ -95,6 +96,7 @@ Vector3 RigidBody::angularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& w) {
+  if (!math::IsFinite(w)) return;
   angularVelocity_ = w;
   if (BodyRecord* r = Live()) {
     if (isKinematic_) return;
@@ -151,16 +153,19 @@ Quaternion RigidBody::rotation() const {
 }
 
 void RigidBody::SetPosition(const Vector3& p) {
+  if (!math::IsFinite(p)) return;
   if (BodyRecord* r = Live()) world_->bullet().Teleport(r, p, rotation());
   else transform()->SetPosition(p);
 }
 
 void RigidBody::SetRotation(const Quaternion& q) {
+  if (!math::IsFinite(q)) return;
   if (BodyRecord* r = Live()) world_->bullet().Teleport(r, position(), glm::normalize(q));
   else transform()->SetRotation(q);
 }
 
 void RigidBody::MovePosition(const Vector3& p) {
+  if (!math::IsFinite(p)) return;
   if (!record_) {
     transform()->SetPosition(p);
     return;
@@ -170,6 +175,7 @@ void RigidBody::MovePosition(const Vector3& p) {
 }
 
 void RigidBody::MoveRotation(const Quaternion& q) {
+  if (!math::IsFinite(q)) return;
   if (!record_) {
     transform()->SetRotation(q);
     return;

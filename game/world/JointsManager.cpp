@@ -74,8 +74,7 @@ void JointsManager::WakeUp() {
   if (engine::SceneObject* j = Joints.front().Get()) {
     engine::Transform& joint = j->transform();
     engine::RaycastHit hit;
-    Vector3 from = joint.position() + Vector3(0, 0.2f, 0);
-    if (!engine::Physics::Raycast(from, Vector3(0, -1, 0), hit, 5, GroundMask())) {
+    if (!GroundBelow(hit)) {
       engine::Log::Error("On Wake Up failed", this);
       onWakeUpFailed.Invoke();
       return;
@@ -100,6 +99,17 @@ void JointsManager::WakeUp() {
   }
   if (auto* own = GetComponent<engine::Collider>()) own->SetEnabled(true);
   onWakeUp.Invoke();
+}
+
+bool JointsManager::GroundBelow(engine::RaycastHit& hit) const {
+  engine::SceneObject* j = Joints.empty() ? nullptr : Joints.front().Get();
+  if (!j) return false;
+  return engine::Physics::Raycast(j->transform().position() + Vector3(0, 0.2f, 0), Vector3(0, -1, 0), hit, 5, GroundMask());
+}
+
+bool JointsManager::HasGroundBelow() const {
+  engine::RaycastHit hit;
+  return GroundBelow(hit);
 }
 
 void JointsManager::AddForce(const Vector3& force, engine::ForceMode mode) {

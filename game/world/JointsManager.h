@@ -20,6 +20,7 @@ namespace engine {
 class Animator;
 class Collider;
 class PhysicMaterial;
+struct RaycastHit;
 class Transform;
 }  // namespace engine
 
@@ -50,6 +51,8 @@ class JointsManager : public engine::Behaviour {
   void JointsSetState(ERagdollState state);
   void AwakeRagdoll();
   void WakeUp();
+  // Whether `WakeUp` would find ground under the first joint (it casts the same ray).
+  bool HasGroundBelow() const;
   void AddForce(const engine::Vector3& force, engine::ForceMode mode);
   void AddExplosionForce(float radius, const engine::Vector3& position, float explosion, engine::ForceMode mode);
   void AddForceAtPosition(const engine::Vector3& force, const engine::Vector3& position);
@@ -73,6 +76,7 @@ class JointsManager : public engine::Behaviour {
   void FixedUpdate() override;
 
  private:
+  bool GroundBelow(engine::RaycastHit& hit) const;
   template <class F>
   void ForEachPart(F&& f) const;
 };

@@ -13,6 +13,18 @@
 #include "game/world/HitPoint.h"
 #include "game/world/JointsManager.h"
 
+engine::Event<const RagdollCharacter*, RagdollCharacter::Moment, float> RagdollCharacter::Happened;
+
+const char* RagdollCharacter::MomentName(Moment m) {
+  switch (m) {
+    case Moment::KnockedDown: return "knockedDown";
+    case Moment::StoodUp: return "stoodUp";
+    case Moment::StaysDown: return "staysDown";
+    case Moment::FellOff: return "fellOff";
+  }
+  return "?";
+}
+
 void RagdollCharacter::Start() {
   standingHeight_ = transform()->position().y;
   for (const auto& p : m_points)
@@ -28,7 +40,9 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
   std::snprintf(speed, sizeof speed, "%.1f", glm::length(velocity));
   engine::Log::Info(name() + " knocked down at " + speed + " m/s");
   joints->JointsSetState(JointsManager::ERagdollState::Ragdolled);
-  joints->ApplyVelocity(velocity * hitVelocityScale);
+  const float ground = glm::length(engine::Vector3(velocity.x, 0, velocity.z));
+  joints->ApplyVelocity(velocity * hitVelocityScale + engine::Vector3(0, hitLift * ground, 0) + away_ * (hitSideways * ground));
+  Happened.Raise(this, Moment::KnockedDown, glm::length(velocity));
   if (wakeUpDelay > 0) {
     StopRoutine(wakeUp_);
     wakeUp_ = StartRoutine(IEWakeUp(wakeUpDelay));
@@ -45,7 +59,16 @@ engine::Routine RagdollCharacter::IEWakeUp(float delay) {
     waited += engine::Time::fixedDeltaTime();
   }
   if (RagdollSpeed() > kSettledSpeed) co_return;
-  if (JointsManager* joints = jointsManager.Get()) joints->WakeUp();
+  JointsManager* joints = jointsManager.Get();
+  if (!joints) co_return;
+  // One that came to rest off the road (on a prop, over water, on the snake) stays down.
+  if (!joints->HasGroundBelow()) {
+    engine::Log::Info(name() + " stays down: no ground below");
+    Happened.Raise(this, Moment::StaysDown, 0);
+    co_return;
+  }
+  joints->WakeUp();
+  if (!joints->isRagdoll()) Happened.Raise(this, Moment::StoodUp, 0);
 }
 
 float RagdollCharacter::RagdollSpeed() const {
@@ -57,7 +80,10 @@ float RagdollCharacter::RagdollSpeed() const {
 void RagdollCharacter::FixedUpdate() {
   JointsManager* joints = jointsManager.Get();
   if (!joints || !joints->isRagdoll() || joints->RBJoints.empty() || !joints->RBJoints.front()) return;
-  if (joints->RBJoints.front()->position().y < standingHeight_ - fallDepth) engine::Destroy(gameObject());
+  if (joints->RBJoints.front()->position().y < standingHeight_ - fallDepth) {
+    Happened.Raise(this, Moment::FellOff, 0);
+    engine::Destroy(gameObject());
+  }
 }
 
 HitPoint* RagdollCharacter::NearestPoint(const engine::Vector3& point) const {
@@ -83,12 +109,26 @@ void RagdollCharacter::OnTriggerEnter(engine::Collider* other) {
   engine::Vector3 velocity = body->velocity();
   if (glm::length(velocity) < minHitSpeed) return;
   HitPoint* zone = NearestPoint(other->transform()->position());
+  away_ = Away(body->position(), velocity);
   if (!zone) {
     Hit(nullptr, velocity);
-    return;
+  } else {
+    zone->PreHit();
+    zone->OnHit(velocity);
   }
-  zone->PreHit();
-  zone->OnHit(velocity);
+  away_ = engine::Vector3(0);
+}
+
+engine::Vector3 RagdollCharacter::Away(const engine::Vector3& strikerPosition, const engine::Vector3& velocity) const {
+  engine::Vector3 along(velocity.x, 0, velocity.z);
+  if (glm::length(along) < 1e-3f) return engine::Vector3(0);
+  along = glm::normalize(along);
+  engine::Vector3 offset = transform()->position() - strikerPosition;
+  offset.y = 0;
+  engine::Vector3 side = offset - along * glm::dot(offset, along);
+  // Struck dead centre: always to the same side.
+  if (glm::length(side) < 0.05f) return engine::Vector3(-along.z, 0, along.x);
+  return glm::normalize(side);
 }
 
 SERPENT_REGISTER(RagdollCharacter) {
@@ -97,6 +137,8 @@ SERPENT_REGISTER(RagdollCharacter) {
   type.Field("m_points", &RagdollCharacter::m_points);
   type.Field("minHitSpeed", &RagdollCharacter::minHitSpeed);
   type.Field("hitVelocityScale", &RagdollCharacter::hitVelocityScale);
+  type.Field("hitLift", &RagdollCharacter::hitLift);
+  type.Field("hitSideways", &RagdollCharacter::hitSideways);
   type.Field("wakeUpDelay", &RagdollCharacter::wakeUpDelay);
   type.Field("fallDepth", &RagdollCharacter::fallDepth);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -59,6 +60,40 @@ TEST_F(PlayTest, PlayLevelsStopsOnceTheResultScreenIsUpAndTheCoinsArePaid) {
   EXPECT_EQ(r["analytics"][0]["status"].AsString(), "start");
   EXPECT_EQ(r["analytics"][1]["status"].AsString(), "complete");
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(r["analytics"][i]["progression"].AsString(), "Location01");
+}
+
+TEST_F(PlayTest, ThePeopleByTheTrackAreKnockedFlyingAndGetUpAgainWhereTheyLand) {
+  // Location 9 has people standing and cheering by the road and a walker crossing it.
+  ASSERT_EQ(Run({"--level", "9", "--autoplay", "--play-levels", "1", "--seconds", "300"}), 0);
+  DataValue r = Report();
+  ASSERT_EQ(r["results"].size(), 1u);
+  EXPECT_EQ(r["results"][0]["result"].AsString(), "win");
+  EXPECT_EQ(r["errors"].size(), 0u);
+  DataValue characters = r["characters"];
+  std::map<std::string, int> down, up;
+  std::map<std::string, std::string> last;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    DataValue c = characters[i];
+    const std::string who = c["character"].AsString(), what = c["what"].AsString();
+    SCOPED_TRACE(who + " " + what + " at frame " + std::to_string(c["frame"].AsInt()));
+    for (size_t k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(c["at"][k].AsNumber()));
+    if (what == "knockedDown") {
+      EXPECT_NE(last[who], "knockedDown") << "a fallen character is dead to further hits";
+      EXPECT_GE(c["speed"].AsNumber(), 2.0) << "slower bodies only brush past";
+      ++down[who];
+    } else if (what == "stoodUp") {
+      EXPECT_EQ(last[who], "knockedDown");
+      EXPECT_NEAR(c["at"][1].AsNumber(), 0, 1.0) << "on the road, not in the air";
+      ++up[who];
+    }
+    last[who] = what;
+  }
+  EXPECT_GE(down.size(), 3u) << "the snake runs into most of them";
+  EXPECT_GT(down.count("Walker"), 0u);
+  int stoodUp = 0;
+  for (auto& [who, n] : up) stoodUp += n;
+  EXPECT_GE(stoodUp, 2);
+  for (size_t k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(r["snake"]["head"][k].AsNumber()));
 }
 
 TEST_F(PlayTest, ASnakeNeverThinnedLosesTheThirdLocation) {

@@ -330,18 +330,25 @@ struct Part {
 };
 
 // Knees and elbows bend one way about x (their twist range), shoulders, hips, neck and waist
-// swing within a cone.
+// swing within a cone. The joint reads its angles twist first, then the swing about the swing
+// axis, then the one across both, and cannot take the middle one to a right angle: the big
+// movements (a thigh lifted to a crouch, an arm raised to cheer) go on the last axis, and every
+// clip's pose stays inside its limits, so a character knocked over mid-clip starts out legal.
+// The parts' masses below are a person's shares in kilograms; the ragdoll weighs a quarter of
+// that, a few snake segments' worth, so a snake that runs into a fallen character bowls it over
+// instead of stalling against fifty kilograms lying on the road.
+constexpr float kPartMassScale = 0.25f;
 const Part kParts[kBones] = {
     {Hips, 10, "capsule", {0, 0.02f, 0}, 0.11f, 0.36f, 0, {}, {}, 0, 0, 0, 0, 0},
     {Spine, 12, "capsule", {0, 0.2f, 0}, 0.15f, 0.46f, 1, {0, 1, 0}, {1, 0, 0}, -15, 15, 30, 20, 1.5f},
     {Head, 4, "sphere", {0, 0.14f, 0}, 0.14f, 0, 1, {0, 1, 0}, {1, 0, 0}, -40, 40, 30, 30, 0.6f},
-    {UpperArmL, 2, "capsule", {0, -0.13f, 0}, 0.055f, 0.3f, 1, {0, -1, 0}, {1, 0, 0}, -30, 30, 70, 70, 0.6f},
+    {UpperArmL, 2, "capsule", {0, -0.13f, 0}, 0.055f, 0.3f, 1, {0, -1, 0}, {1, 0, 0}, -30, 30, 70, 165, 0.6f},
     {LowerArmL, 1.5f, "capsule", {0, -0.13f, 0}, 0.045f, 0.3f, 1, {1, 0, 0}, {0, 1, 0}, -120, 0, 5, 5, 0.6f},
-    {UpperArmR, 2, "capsule", {0, -0.13f, 0}, 0.055f, 0.3f, 1, {0, -1, 0}, {1, 0, 0}, -30, 30, 70, 70, 0.6f},
+    {UpperArmR, 2, "capsule", {0, -0.13f, 0}, 0.055f, 0.3f, 1, {0, -1, 0}, {1, 0, 0}, -30, 30, 70, 165, 0.6f},
     {LowerArmR, 1.5f, "capsule", {0, -0.13f, 0}, 0.045f, 0.3f, 1, {1, 0, 0}, {0, 1, 0}, -120, 0, 5, 5, 0.6f},
-    {UpperLegL, 7, "capsule", {0, -0.21f, 0}, 0.07f, 0.44f, 1, {0, -1, 0}, {1, 0, 0}, -20, 20, 70, 30, 1.5f},
+    {UpperLegL, 7, "capsule", {0, -0.21f, 0}, 0.07f, 0.44f, 1, {0, -1, 0}, {0, 0, 1}, -20, 20, 30, 100, 1.5f},
     {LowerLegL, 5, "capsule", {0, -0.22f, 0.01f}, 0.065f, 0.5f, 1, {1, 0, 0}, {0, 1, 0}, 0, 120, 5, 5, 1.5f},
-    {UpperLegR, 7, "capsule", {0, -0.21f, 0}, 0.07f, 0.44f, 1, {0, -1, 0}, {1, 0, 0}, -20, 20, 70, 30, 1.5f},
+    {UpperLegR, 7, "capsule", {0, -0.21f, 0}, 0.07f, 0.44f, 1, {0, -1, 0}, {0, 0, 1}, -20, 20, 30, 100, 1.5f},
     {LowerLegR, 5, "capsule", {0, -0.22f, 0.01f}, 0.065f, 0.5f, 1, {1, 0, 0}, {0, 1, 0}, 0, 120, 5, 5, 1.5f},
 };
 
@@ -364,7 +371,7 @@ json Ref(const std::string& path) { return {{"ref", path}}; }
 json BoneObject(int b) {
   const Part& p = kParts[b];
   json components = json::array();
-  components.push_back({{"type", "RigidBody"}, {"mass", p.mass}, {"drag", 0.05}, {"angularDrag", 0.5}, {"isKinematic", true}});
+  components.push_back({{"type", "RigidBody"}, {"mass", p.mass * kPartMassScale}, {"drag", 0.05}, {"angularDrag", 0.5}, {"isKinematic", true}});
   if (std::string(p.shape) == "sphere")
     components.push_back({{"type", "SphereCollider"}, {"center", J(p.centre)}, {"radius", p.radius}});
   else
@@ -409,7 +416,7 @@ json Template(const std::string& name, const std::string& mesh, const std::strin
         {"targetBody", Ref(".")}, {"targetCollider", Ref(".")}, {"m_animator", Ref(".")},
         {"useCustomLayerMask", true}, {"layer", 13}},
        {{"type", "RagdollCharacter"}, {"jointsManager", Ref(".")}, {"m_points", zones}, {"minHitSpeed", 2},
-        {"hitVelocityScale", 0.8}, {"wakeUpDelay", 2}}});
+        {"hitVelocityScale", 0.8}, {"hitLift", 0.5}, {"hitSideways", 0.4}, {"wakeUpDelay", 2}}});
   if (walks) components.push_back({{"type", "WayPointWalker"}, {"jointsManager", Ref(".")}, {"speed", 1.4}, {"loop", true}});
   json body = {{"name", "Body"},
                {"components", json::array({{{"type", "SkinnedMeshRenderer"}, {"sharedMesh", mesh},

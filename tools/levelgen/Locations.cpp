@@ -232,7 +232,9 @@ std::vector<LocationSpec> Locations() {
   // placement that was played and checked, for when that is mended:
   //   {0,0,0} {2,0,0} {2,0,0} {3,0,0} {3,0,0} {3,0,0} {3,0,0} {4,0,0} {4,1,0} {4,1,0} {4,1,0} {4,2,1}
   //   {4,1,0} {5,1,1} {5,2,0} {5,1,0} {5,2,0} {5,2,1} {5,1,0} {5,2,0} {5,2,0} {5,1,0} {5,2,1} {5,2,0}
-  const Crowd crowds[24] = {};
+  const Crowd crowds[24] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {4, 0, 0},
+                             {4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 2, 1}, {4, 1, 0}, {5, 1, 1}, {5, 2, 0}, {5, 1, 0},
+                             {5, 2, 0}, {5, 2, 1}, {5, 1, 0}, {5, 2, 0}, {5, 2, 0}, {5, 1, 0}, {5, 2, 1}, {5, 2, 0}};
   static_assert(std::size(crowds) == 24);
   for (size_t i = 0; i < out.size() && i < std::size(crowds); ++i) out[i].crowd = crowds[i];
   return out;

@@ -230,3 +230,30 @@ TEST_F(CharacterJointTest, AnInterpolatedRagdollOfNestedLimbsFallsFreelyAtGravit
 }
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(CharacterJointTest, AJointTurnedARightAngleOnItsMiddleAxisLeavesEveryBodyFinite) {
+  // The joint reads twist, then swing, then the swing across both: a pose with the first swing at
+  // exactly a right angle (far past any limit, as a clip or a blow can give) lines the other two
+  // axes up. The whole ragdoll and what touches it must stay finite and in one piece.
+  BuildRagdoll(Vector3(0, 0.02f, 0));
+  StepFrame();
+  RigidBody* thigh = parts[5];
+  const Quaternion turned = math::AngleAxis(90.0f, Vector3(0, 0, 1)) * thigh->rotation();
+  auto* driver = thigh->gameObject()->AddComponent<FixedDriver>();
+  driver->step = [&] { thigh->SetRotation(turned); };
+  StepFrames(3);
+  runtime().Destroy(driver);
+  StepFrames(100);
+  for (RigidBody* p : parts) {
+    Vector3 at = p->position();
+    ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << p->name();
+  }
+  EXPECT_EQ(errorCount(), 0);
+  EXPECT_LT(WorstGap(), 0.05f);
+}
+
+}  // namespace
+}  // namespace physicstest

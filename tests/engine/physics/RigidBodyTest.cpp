@@ -361,3 +361,42 @@ TEST_F(RigidBodyTest, DrawingBetweenStepsLeavesTheSimulationBitForBit) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(RigidBodyTest, NonFiniteInputsAreRefusedAndABodyTheStepLosesIsPutBackAtRest) {
+  RigidBody* a = BoxBody("a", Vector3(0, 5, 0));
+  a->SetUseGravity(false);
+  StepFrame();
+  const float nan = std::nanf("");
+  a->SetVelocity(Vector3(nan, 0, 0));
+  a->SetAngularVelocity(Vector3(0, INFINITY, 0));
+  a->SetPosition(Vector3(nan));
+  a->SetRotation(Quaternion(nan, 0, 0, 0));
+  a->MovePosition(Vector3(0, nan, 0));
+  StepFrame();
+  EXPECT_EQ(a->position(), Vector3(0, 5, 0));
+  EXPECT_EQ(a->velocity(), Vector3(0));
+  EXPECT_EQ(errorCount(), 0);
+
+  // A speed whose square overflows a float leaves the world within the step: the body comes
+  // back where the step found it, still, and the log says so once.
+  RigidBody* b = BoxBody("b", Vector3(10, 5, 0));
+  b->SetUseGravity(false);
+  StepFrame();
+  for (int i = 0; i < 3; ++i) {
+    b->SetVelocity(Vector3(3e38f, 0, 0));
+    StepFrame();
+    EXPECT_EQ(b->position(), Vector3(10, 5, 0));
+    EXPECT_EQ(b->velocity(), Vector3(0));
+  }
+  EXPECT_EQ(errorCount(), 1);
+  EXPECT_TRUE(Logged("Physics lost body 'b' in a step (not a number); put back at rest"));
+  b->SetVelocity(Vector3(1, 0, 0));
+  StepFrame();
+  EXPECT_NEAR(b->position().x, 10 + kDt, 1e-4f) << "it moves on as before";
+}
+
+}  // namespace
+}  // namespace physicstest

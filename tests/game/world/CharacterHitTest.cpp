@@ -168,8 +168,9 @@ void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
 class Landing : public CharacterFixture, public ::testing::WithParamInterface<LandingCase> {};
 
 // Struck, the shipped character falls on whatever is below and, two seconds later, once it has
-// landed, stands up again where it lies: on open ground and on the road, not on water; one
-// falling off the world stays down without trying.
+// landed, stands up again where it lies: on open ground and on the road, not on water (it stays
+// down, with no error: there is nothing wrong with the game); one falling off the world stays
+// down without trying.
 TEST_P(Landing, AStruckCharacterStandsUpAgainOnTheGroundItLandsOn) {
   const LandingCase& c = GetParam();
   const bool floor = c.floorLayer[0] != 0;
@@ -189,7 +190,9 @@ TEST_P(Landing, AStruckCharacterStandsUpAgainOnTheGroundItLandsOn) {
   const Vector3 lying = Part(j, "Hips")->position();
   StepSeconds(2.2f);
   EXPECT_EQ(j->isRagdoll(), !c.standsUp);
-  EXPECT_EQ(Logged("On Wake Up failed"), !c.standsUp && floor) << "one falling off the world does not try";
+  EXPECT_FALSE(Logged("On Wake Up failed")) << "it looks for ground before it asks to stand up";
+  EXPECT_EQ(Logged(std::string(character->name()) + " stays down: no ground below"), !c.standsUp && floor)
+      << "one falling off the world does not try";
   if (c.standsUp) {
     EXPECT_NEAR(j->transform()->position().y, 0, 0.01f) << "on the floor's top";
     EXPECT_NEAR(j->transform()->position().z, lying.z, 0.05f) << "where it lay";

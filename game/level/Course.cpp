@@ -1,4 +1,4 @@
-#include "tools/levelgen/Course.h"
+#include "game/level/Course.h"
 
 #include <algorithm>
 #include <cmath>

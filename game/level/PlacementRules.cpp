@@ -44,6 +44,13 @@ const Kind& KindOf(Thing t) {
   return kinds.at(t);
 }
 
+std::string TemplateFile(Thing t, int colourTurn) {
+  static const char* const colours[] = {"Red", "Blue", "Green", "Yellow"};
+  std::string file = KindOf(t).file;
+  if (size_t colour = file.find("%s"); colour != std::string::npos) file.replace(colour, 2, colours[colourTurn % 4]);
+  return file;
+}
+
 namespace {
 
 // The rules of a fair course, in metres along the main spline unless said otherwise.
@@ -317,6 +324,39 @@ std::vector<Placed> PlaceObjects(const Course& course, const std::vector<std::ve
   }
   std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
   return out;
+}
+
+Across LateralSpan(Thing t, const Road& road) {
+  const Kind& k = KindOf(t);
+  switch (t) {
+    case Thing::Wall:
+    case Thing::Bridge:
+    case Thing::Boost:
+    case Thing::JumpRing:
+    case Thing::Walker:
+    case Thing::Cart:
+      return {0, 0};
+    case Thing::Person:
+    case Thing::Cheering:
+      return {0, 0.5f};
+    case Thing::Saw:
+      return {kThinReach + k.halfAcross, road.halfWidth - k.halfAcross};
+    case Thing::SawArm:
+      return {1.4f, 1.4f};  // its swing reaches a fat snake and spares a thin one
+    case Thing::Spears:
+      return {kFatReach + kSpearsMargin + k.halfAcross, road.halfWidth - k.halfAcross};
+    case Thing::Fence:
+      return {road.halfWidth + k.halfAcross, road.halfWidth + road.curbWidth - k.halfAcross};
+    case Thing::Column:
+      return {road.halfWidth + road.curbWidth + k.halfAcross, kBesideMax};
+    case Thing::Fan:
+    case Thing::CrossFan:
+      return {kFanPoleMin, kFanPoleMax, true};
+    case Thing::Barrel:  // its blast hurts: out of a fat snake's weave
+      return {kFatReach + k.halfAcross, road.halfWidth - k.halfAcross};
+    default:
+      return {kThinReach + k.halfAcross, road.halfWidth - k.halfAcross};
+  }
 }
 
 std::string Unfairness(const Course& course, const std::vector<Placed>& placed, const Placed& candidate,

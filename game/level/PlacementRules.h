@@ -104,6 +104,8 @@ struct Kind {
   const char* fractureObject;  // the child whose fracture seed each copy varies, or null
 };
 const Kind& KindOf(Thing t);
+// The template file of kind `t`; kinds that come in colours take the `colourTurn`-th in turn.
+std::string TemplateFile(Thing t, int colourTurn);
 
 // One object of `put` at `s` metres along piece `pi`, on the road floor.
 Placed PlaceAt(const Course& course, size_t pi, float s, const Put& put, const Road& road);
@@ -111,5 +113,13 @@ Placed PlaceAt(const Course& course, size_t pi, float s, const Put& put, const R
 // Empty when `candidate` may join `placed` under the rules of CheckPlacement, else the rule it breaks.
 std::string Unfairness(const Course& course, const std::vector<Placed>& placed, const Placed& candidate,
                        const Road& road, const FoodLine& food);
+
+// Where across the road the rules let an object of kind `t` stand: `near` to `far` metres from
+// the centre, on either side or on the left only (near = far = 0: on the centre line).
+struct Across {
+  float near, far;
+  bool leftOnly = false;
+};
+Across LateralSpan(Thing t, const Road& road);
 
 }  // namespace levelgen

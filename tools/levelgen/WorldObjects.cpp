@@ -6,10 +6,6 @@
 
 namespace levelgen {
 
-namespace {
-const char* const kColours[] = {"Red", "Blue", "Green", "Yellow"};
-}  // namespace
-
 std::string Num(float v) {
   float r = std::round(v * 1000.0f) / 1000.0f;
   if (r == 0) r = 0;
@@ -31,8 +27,7 @@ std::string WorldObjectsText(const std::vector<Placed>& placed) {
     int n = ++numbers[p.thing];
     std::string name = std::string(k.name) + " " + std::to_string(n);
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    std::string file = k.file;
-    if (size_t colour = file.find("%s"); colour != std::string::npos) file.replace(colour, 2, kColours[coloured++ % 4]);
+    const std::string file = TemplateFile(p.thing, std::string(k.file).find("%s") != std::string::npos ? coloured++ : 0);
     s += "      {\"template\": \"" + file + "\", \"name\": \"" + name +
          "\", \"transform\": {\"position\": [" + Num(p.position.x) + ", " + Num(p.position.y) + ", " +
          Num(p.position.z) + "], \"rotation\": [0, " + Num(p.yaw + k.turn) + ", 0]}";

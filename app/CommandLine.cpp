@@ -89,7 +89,6 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
-  if (o.level && o.challenge) throw std::invalid_argument("--level and --challenge exclude each other");
   // With no sound device there is no mix to write.
   if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");
   return o;
@@ -126,8 +125,8 @@ Options:
   --fps N               frames per second of the virtual clock (default: the game's target, 60)
   --level N             start at level N (1 is the first), saved as the level index; past the
                         last level the game goes on from the middle, and says which level it is
-  --challenge SEED      play the challenge track of SEED (today's is the date, as 20261224) instead
-                        of the level; the level index and progress stay as they are
+  --challenge SEED      play the challenge track of SEED (today's is the date, as 20261224) first;
+                        the level index and progress stay as they are, a win goes back to them
   --autoplay            an autopilot plays, through the same input as a person
   --play-levels K       play K levels in a row (next level after a win, restart after a loss),
                         then stop once the K-th level's result screen is up

@@ -24,7 +24,9 @@
 #include "game/level/LevelPrefab.h"
 #include "game/level/LevelPrefabData.h"
 #include "game/level/SplineLevelGenerator.h"
+#include "game/track/MeshBender.h"
 #include "game/track/Spline.h"
+#include "game/track/TrackTiling.h"
 #include "game/track/SplineNode.h"
 
 using engine::SceneObject;
@@ -44,6 +46,8 @@ constexpr float kRoadHalfWidth = 1.8f;
 constexpr float kFloor = -0.45f;
 constexpr float kWaterDepth = -6;
 constexpr int kTriesPerObject = 60;
+// The generated road starts this far past the start road's end (m).
+constexpr float kRoadStart = 2;
 
 template <class T>
 std::shared_ptr<T> LoadAsset(const std::string& path, std::string& error) {
@@ -126,6 +130,7 @@ SceneObject* ChallengeTrack::Build(const ChallengeData& data, const std::string&
   SceneObject* start = AddMesh("Road_start", *root, startMesh, data.set->bigSplineMat);
   start->transform().SetPosition(Vector3(0, 0, -kStartEnd));
   start->SetLayer(track);
+  start->GetComponent<engine::MeshRenderer>()->shadowCastingMode = engine::ShadowCastingMode::Off;
   start->SetStatic(true);
   start->AddComponent<engine::MeshCollider>()->SetMaterial(lowFriction);
   start->GetComponent<engine::MeshCollider>()->SetSharedMesh(startMesh);
@@ -133,11 +138,20 @@ SceneObject* ChallengeTrack::Build(const ChallengeData& data, const std::string&
   SceneObject* generatorObject = engine::CreateObject("Generated track", &root->transform());
   auto* generator = generatorObject->AddComponent<SplineLevelGenerator>();
   generator->generateSurface = true;
-  generator->surfaces.push_back({"Road", Stretched(*data.road, data.tileLength.metres), data.set->bigSplineMat, Vector3(0),
-                                 track, 0});
+  generator->surfaces.push_back({"Road", Stretched(*data.road, data.tileLength.metres), data.set->bigSplineMat,
+                                 Vector3(0, 0, kRoadStart), track, 0});
   generator->waterStones = data.waterStones;
   try {
     generator->GenerateSurfaces(course);
+    // The generator's first node leaves the origin backwards, and the road laid along it would
+    // fold over itself there: turned forward, the road runs straight on from the start road.
+    if (Spline* road = SplineLevelGenerator::motionSpline(); road && !road->nodes.empty()) {
+      road->nodes.front()->SetDirection(Vector3(0, 0, 0.5f));
+      road->RefreshCurves();
+      if (auto* tiling = road->GetComponent<TrackTiling>()) tiling->CreateMeshes();
+    }
+    // Bent now, not at the frame's end: the dressing below casts its rays onto the road.
+    for (MeshBender* bender : generatorObject->GetComponentsInChildren<MeshBender>()) bender->Compute();
   } catch (const std::exception& e) {
     engine::Destroy(root);
     return fail(std::string("the road could not be laid: ") + e.what());
@@ -235,6 +249,9 @@ SceneObject* ChallengeTrack::Build(const ChallengeData& data, const std::string&
       layout->nodes.push_back(n->direction);
     }
     layout->objects = placed;
+    layout->course = rules;
+    layout->road = road;
+    layout->food = food;
     layout->dressing.clear();
     for (const auto& ref : generator->spawned)
       if (SceneObject* o = ref.Get()) layout->dressing.push_back({o->name(), o->transform().position()});
@@ -244,8 +261,8 @@ SceneObject* ChallengeTrack::Build(const ChallengeData& data, const std::string&
 }
 
 std::string ChallengeTrack::Digest(const Layout& layout) {
-  // FNV-1a over whole millimetres and hundredths of a degree: the last bits of a float never
-  // reach it.
+  // FNV-1a over whole centimetres and tenths of a degree: the last bits of a float, which another
+  // machine's maths library may round otherwise, never reach it.
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&](int64_t v) {
     for (int b = 0; b < 8; ++b) {
@@ -253,17 +270,17 @@ std::string ChallengeTrack::Digest(const Layout& layout) {
       h *= 1099511628211ULL;
     }
   };
-  auto mm = [](float v) { return static_cast<int64_t>(std::llround(static_cast<double>(v) * 1000.0)); };
+  auto cm = [](float v) { return static_cast<int64_t>(std::llround(static_cast<double>(v) * 100.0)); };
   auto point = [&](const Vector3& p) {
-    mix(mm(p.x));
-    mix(mm(p.y));
-    mix(mm(p.z));
+    mix(cm(p.x));
+    mix(cm(p.y));
+    mix(cm(p.z));
   };
   for (const Vector3& p : layout.nodes) point(p);
   for (const Placed& p : layout.objects) {
     mix(static_cast<int64_t>(p.thing));
     point(p.position);
-    mix(std::llround(static_cast<double>(p.yaw) * 100.0));
+    mix(std::llround(static_cast<double>(p.yaw) * 10.0));
   }
   for (const auto& [name, p] : layout.dressing) {
     for (char c : name) mix(c);

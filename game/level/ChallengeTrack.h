@@ -26,13 +26,17 @@ class ChallengeTrack {
     std::vector<engine::Vector3> nodes;  // the main spline: position, then direction point, per node
     std::vector<levelgen::Placed> objects;
     std::vector<std::pair<std::string, engine::Vector3>> dressing;  // name and position
+    // What the fairness rules saw.
+    levelgen::Course course;
+    levelgen::Road road{};
+    levelgen::FoodLine food{};
   };
 
   // The root of the new location (a LevelPrefab on it, its main spline built), or null with the
   // reason in `error`. `layout`, when given, receives what was laid.
   static engine::SceneObject* Build(const ChallengeData& data, const std::string& dataPath, int seed,
                                     std::string& error, Layout* layout = nullptr);
-  // A fingerprint of the layout: positions to the millimetre, turns to a hundredth of a degree.
+  // A fingerprint of the layout: positions to the centimetre, turns to a tenth of a degree.
   static std::string Digest(const Layout& layout);
   // Which of `count` descriptions a seed plays.
   static size_t Pick(int seed, size_t count);

@@ -1,12 +1,16 @@
 // The autopilot wins the challenge tracks of ten seeds, played headless as a player starts them
 // (--challenge SEED): each win keeps the seed's best in the settings store and leaves the level
-// index where it was; after the win the game goes back to the saved level.
+// index where it was; after the win the game goes back to the saved level. The tap-to-play
+// screen's control starts the day's track.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "engine/data/DataValue.h"
+#include "game/core/ChallengeMode.h"
 #include "tests/app/HeadlessRun.h"
 
 using engine::DataValue;
@@ -49,6 +53,20 @@ TEST_F(HeadlessRun, AfterAChallengeWinTheSavedLevelComesBack) {
   EXPECT_EQ(r["results"][0]["result"].AsString(), "win");
   EXPECT_EQ(r["results"][1]["levelName"].AsString(), "Location03");
   EXPECT_EQ(r["results"][1]["levelIndex"].AsInt(), 2);
+}
+
+// The tap-to-play screen's challenge control, where a player finds it: today's track, then back.
+TEST_F(HeadlessRun, TheChallengeButtonPlaysTodaysTrackAndLeadsBackToTheLevels) {
+  std::ofstream(Path("taps.txt")) << "# the challenge control (UI reference pixels), twice\n1 tap 540 476\n2.5 tap 540 476\n";
+  ASSERT_EQ(Run({"--input", Path("taps.txt"), "--seconds", "4"}), 0);
+  DataValue levels = Report()["levels"];
+  std::vector<std::string> names;
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (names.empty() || names.back() != levels[i]["levelName"].AsString()) names.push_back(levels[i]["levelName"].AsString());
+  const std::vector<std::string> expected = {"Location01", "Challenge " + std::to_string(ChallengeMode::TodaySeed()),
+                                             "Location01"};
+  EXPECT_EQ(names, expected);
+  EXPECT_FALSE(ChallengeMode::active());
 }
 
 }  // namespace

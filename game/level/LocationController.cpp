@@ -68,6 +68,7 @@ void LocationController::LoadLocation(int index) {
   if (index >= n) index = 0;
   PlayerData::setCurSceneIndex(index);
   locationIndex = index;
+  ChallengeMode::End();  // a level asked for by number is a level, not the challenge
   if (CoreController::get) CoreController::get->RestartLevelFull();
   // Runs in this scene until the reload replaces it.
   StartRoutine(IEPrepareLocatoion());

@@ -52,6 +52,7 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--seconds") o.seconds = ParseSeconds(a, value(a));
     else if (a == "--fps") o.fps = static_cast<int>(ParseWhole(a, value(a), 1, kMaxFps));
     else if (a == "--level") o.level = static_cast<int>(ParseWhole(a, value(a), 1, kMaxInt));
+    else if (a == "--challenge") o.challenge = static_cast<int>(ParseWhole(a, value(a), 1, kMaxInt));
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--play-levels") o.playLevels = static_cast<int>(ParseWhole(a, value(a), 1, kMaxInt));
     else if (a == "--save-dir") o.saveDir = value(a);
@@ -124,6 +125,8 @@ Options:
   --fps N               frames per second of the virtual clock (default: the game's target, 60)
   --level N             start at level N (1 is the first), saved as the level index; past the
                         last level the game goes on from the middle, and says which level it is
+  --challenge SEED      play the challenge track of SEED (today's is the date, as 20261224) first;
+                        the level index and progress stay as they are, a win goes back to them
   --autoplay            an autopilot plays, through the same input as a person
   --play-levels K       play K levels in a row (next level after a win, restart after a loss),
                         then stop once the K-th level's result screen is up

@@ -12,6 +12,7 @@ struct AppOptions {
   std::optional<double> seconds;
   std::optional<int> fps;
   std::optional<int> level;  // 1-based, as the screens show it
+  std::optional<int> challenge;  // the seed of a challenge track to play
   bool autoplay = false;
   std::optional<int> playLevels;
   std::string saveDir;

@@ -41,6 +41,7 @@
 #include "engine/platform/LocalAnalytics.h"
 #include "engine/platform/SaveFolder.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/CoreController.h"
 #include "game/core/EGameState.h"
 #include "game/core/PlayerData.h"
@@ -317,6 +318,7 @@ int GameApp::Run() {
     PlayerData::setCurSceneIndex(*options_.level - 1);
     LocationController::locationIndex = *options_.level - 1;
   }
+  if (options_.challenge) ChallengeMode::Begin(*options_.challenge);
   if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
     return 3;

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/EventsController.h"
 #include "game/core/GlobalConfigs.h"
 #include "game/core/PlayerData.h"
@@ -73,7 +74,8 @@ void CoreController::WinGame() {
   // The next level's index and the coins the win pays (credited by the win's handlers) reach
   // the disk together: a kill can never keep one without the other.
   engine::SettingsStore::Transaction together(engine::SettingsStore::Current());
-  PlayerData::AdvanceSceneIndex();
+  // A challenge track is played beside the levels: winning it moves no level on.
+  if (!ChallengeMode::active()) PlayerData::AdvanceSceneIndex();
   HUB_RAISE(OnGameOver, EventsController::EGameOverReason::Win);
 }
 

@@ -13,9 +13,14 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/CoreController.h"
 #include "game/core/PlayerData.h"
+#include "game/level/ChallengeData.h"
+#include "game/level/ChallengeRun.h"
+#include "game/level/ChallengeTrack.h"
 #include "game/level/LevelPrefab.h"
+#include "game/level/SplineLevelGenerator.h"
 #include "game/track/MeshBender.h"
 #include "game/track/Spline.h"
 #include "game/track/TrackTiling.h"
@@ -63,6 +68,7 @@ void LocationController::LoadLocation(int index) {
   if (index >= n) index = 0;
   PlayerData::setCurSceneIndex(index);
   locationIndex = index;
+  ChallengeMode::End();  // a level asked for by number is a level, not the challenge
   if (CoreController::get) CoreController::get->RestartLevelFull();
   // Runs in this scene until the reload replaces it.
   StartRoutine(IEPrepareLocatoion());
@@ -85,22 +91,27 @@ engine::Routine LocationController::IEPrepareLocatoion() {
     co_return;
   }
 
-  locationPath_ = levelSlineMeshes[static_cast<size_t>(locationIndex)];
-  engine::AssetDatabase* db = engine::AssetDatabase::Current();
-  auto tpl = db ? db->Load<engine::ObjectTemplate>(locationPath_) : nullptr;
-  if (!tpl) {
-    std::string reason = db ? db->ErrorFor(locationPath_) : "no asset database";
-    engine::Log::Error("Location " + std::to_string(locationIndex) + " did not load: " +
-                           (reason.empty() ? locationPath_ + " is not an object template" : reason),
-                       this);
-    co_return;
+  SceneObject* root = ChallengeMode::active() ? MakeChallenge() : nullptr;
+  if (root) {
+    levelName = root->name();
+  } else {
+    locationPath_ = levelSlineMeshes[static_cast<size_t>(locationIndex)];
+    engine::AssetDatabase* db = engine::AssetDatabase::Current();
+    auto tpl = db ? db->Load<engine::ObjectTemplate>(locationPath_) : nullptr;
+    if (!tpl) {
+      std::string reason = db ? db->ErrorFor(locationPath_) : "no asset database";
+      engine::Log::Error("Location " + std::to_string(locationIndex) + " did not load: " +
+                             (reason.empty() ? locationPath_ + " is not an object template" : reason),
+                         this);
+      co_return;
+    }
+    root = engine::Instantiate(tpl);
+    if (!root) co_return;  // the builder said why
+    levelName = tpl->rootName();
   }
-  SceneObject* root = engine::Instantiate(tpl);
-  if (!root) co_return;  // the builder said why
   mainLevelSpline = root->GetComponent<Spline>();
   root->SetActive(true);
   if (locationParent) root->transform().SetParent(&locationParent->transform(), true);
-  levelName = tpl->rootName();
   CheckLocation(*root);
   if (!mainLevelSpline) {
     engine::Log::Error(locationPath_ + ": /: the location root has no Spline (the main spline)", this);
@@ -166,17 +177,42 @@ engine::MeshCollider* LocationController::PreparePiece(Spline& piece) {
   return collider;
 }
 
+SceneObject* LocationController::MakeChallenge() {
+  const int seed = ChallengeMode::seed();
+  auto give_up = [&](const std::string& why) -> SceneObject* {
+    engine::Log::Error("Challenge " + std::to_string(seed) + " cannot be played: " + why + "; back to the levels", this);
+    ChallengeMode::End();
+    return nullptr;
+  };
+  if (challengeTracks.empty()) return give_up("the location loading lists no challenge tracks");
+  locationPath_ = challengeTracks[ChallengeTrack::Pick(seed, challengeTracks.size())];
+  engine::AssetDatabase* db = engine::AssetDatabase::Current();
+  auto data = db ? db->Load<ChallengeData>(locationPath_) : nullptr;
+  if (!data) {
+    std::string reason = db ? db->ErrorFor(locationPath_) : "no asset database";
+    return give_up(reason.empty() ? locationPath_ + " is not a ChallengeData asset" : reason);
+  }
+  std::string error;
+  SceneObject* root = ChallengeTrack::Build(*data, locationPath_, seed, error);
+  if (!root) return give_up(error);
+  root->AddComponent<ChallengeRun>()->seed = seed;
+  if (auto* generator = root->GetComponentInChildren<SplineLevelGenerator>()) challengeFinish_ = generator->finishPlatform;
+  engine::Log::Info("Challenge " + std::to_string(seed) + ": " + locationPath_, this);
+  return root;
+}
+
 void LocationController::PlaceFinish() {
   Spline* main = mainLevelSpline.Get();
   if (!main || main->nodes.empty() || main->curves.empty()) {
     engine::Log::Error(locationPath_ + ": the main spline has no curves: no finish", this);
     return;
   }
-  if (!finishObj) {
+  if (!finishObj && !challengeFinish_) {
     engine::Log::Error("LocationController has no finishObj: no finish", this);
     return;
   }
-  SceneObject* finish = engine::Instantiate(finishObj);
+  // A challenge's dressing made its score platform already: it is seated like any other.
+  SceneObject* finish = challengeFinish_ ? challengeFinish_.Get() : engine::Instantiate(finishObj);
   if (!finish) return;
   Vector3 size(0);
   if (auto* r = finish->GetComponentInChildren<engine::MeshRenderer>()) size = r->bounds().size();
@@ -197,6 +233,7 @@ SERPENT_REGISTER(LocationController) {
   type.Field("finishObj", &LocationController::finishObj);
   type.Field("finishOffset", &LocationController::finishOffset);
   type.Field("lowFriction", &LocationController::lowFriction);
+  type.Field("challengeTracks", &LocationController::challengeTracks);
   type.Method("InitLocationPrefab", &LocationController::InitLocationPrefab);
   type.Method("LoadLocation", &LocationController::LoadLocation);
   type.Method("LoadNextLocation", &LocationController::LoadNextLocation);

@@ -45,6 +45,9 @@ class LocationController : public engine::Behaviour {
   engine::Vector3 finishOffset{0, 0, 0};  // m, in the finish's own axes
   std::shared_ptr<engine::PhysicMaterial> lowFriction;
   std::vector<engine::Ref<Spline>> levelSplines;
+  // The challenge track descriptions (ChallengeData paths under assets/); a challenge's seed
+  // picks one.
+  std::vector<std::string> challengeTracks;
 
   void InitLocationPrefab();
   engine::Routine IEPrepareLocatoion();
@@ -70,6 +73,8 @@ class LocationController : public engine::Behaviour {
   // Steps 1 to 6 of a piece's preparation; gives the collider left convex until the frame ends.
   engine::MeshCollider* PreparePiece(Spline& piece);
   void PlaceFinish();
+  // The location of the running challenge, or null (the challenge is then ended, with the reason).
+  engine::SceneObject* MakeChallenge();
   // Errors for what the level layout needs and the location lacks, naming the file.
   void CheckLocation(engine::SceneObject& root) const;
 
@@ -78,4 +83,5 @@ class LocationController : public engine::Behaviour {
   engine::Ref<Spline> lastTrackPiece_;
   size_t pieceIndex_ = 0;
   engine::Ref<engine::MeshCollider> pieceCollider_;
+  engine::Ref<engine::SceneObject> challengeFinish_;  // the score platform a challenge's dressing made
 };

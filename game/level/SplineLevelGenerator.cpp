@@ -149,6 +149,7 @@ void SplineLevelGenerator::GenerateWaterItems(const LevelData& data) {
         item->transform().Translate(Vector3(engine::Random::Range(-10.0f, 10.0f), 0, 0), true);
         item->transform().SetLocalScale(item->transform().localScale() +
                                         Vector3(1) * engine::Random::Range(0.0f, o.randomAddScale));
+        spawned.push_back(item);
       }
     }
     ++placed[static_cast<size_t>(kind)];
@@ -173,7 +174,10 @@ void SplineLevelGenerator::GenerateStones(const LevelData& data) {
                                                            engine::math::AngleAxis(180, Vector3(0, 1, 0)))
                                      : nullptr;
     const float scale = engine::Random::Range(1.4f, 2.4f);
-    if (stone) stone->transform().SetLocalScale(Vector3(1) * scale);
+    if (stone) {
+      stone->transform().SetLocalScale(Vector3(1) * scale);
+      spawned.push_back(stone);
+    }
   }
 }
 
@@ -183,8 +187,10 @@ void SplineLevelGenerator::GenerateFinish(const LevelData& data) {
   auto tpl = engine::Resources::Load<engine::ObjectTemplate>("ScorePlatform");
   if (!tpl) return;
   const Vector3 at = motion->GetSampleAtDistance(data.length + 5).location;
-  if (engine::SceneObject* finish = engine::Instantiate(tpl))
+  if (engine::SceneObject* finish = engine::Instantiate(tpl)) {
     finish->transform().SetPosition(at + finish->transform().position());
+    finishPlatform = finish;
+  }
 }
 
 namespace engine {

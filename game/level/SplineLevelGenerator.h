@@ -18,6 +18,7 @@ namespace engine {
 class Material;
 class Mesh;
 class ObjectTemplate;
+class SceneObject;
 }  // namespace engine
 class LevelData;
 class Spline;
@@ -46,6 +47,10 @@ class SplineLevelGenerator : public engine::Behaviour {
   std::vector<std::shared_ptr<engine::ObjectTemplate>> landProps;  // carried, not read
   static engine::Ref<SplineLevelGenerator> get;
   std::vector<float> scales;  // carried, not read
+  // What the dressing made (items and stones; the score platform), for whoever lays the rest of
+  // the track out around it.
+  std::vector<engine::Ref<engine::SceneObject>> spawned;
+  engine::Ref<engine::SceneObject> finishPlatform;
 
   // The first generated (or found) spline; null when there is none.
   static Spline* motionSpline();

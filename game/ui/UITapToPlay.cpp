@@ -1,10 +1,14 @@
 #include "game/ui/UITapToPlay.h"
 
+#include <cstdio>
+
 #include "engine/core/Tween.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/EventsController.h"
 #include "game/core/PlayerData.h"
+#include "game/core/SceneController.h"
 #include "game/ui/UINumberFormat.h"
 #include "game/ui/UIShopPanel.h"
 
@@ -19,7 +23,27 @@ void UITapToPlay::OnDestroy() { EventsController::OnMoneyChangeValue.Remove(this
 
 void UITapToPlay::PreUpdatePanel() {
   UpdateCoinsCountText();
-  if (levelText) levelText->text = "LEVEL " + std::to_string(PlayerData::curSceneIndex() + 1);
+  const bool challenge = ChallengeMode::active();
+  if (levelText) levelText->text = challenge ? "CHALLENGE" : "LEVEL " + std::to_string(PlayerData::curSceneIndex() + 1);
+  if (challengeLabel) challengeLabel->text = challenge ? "LEVELS" : "CHALLENGE";
+  if (challengeInfo) {
+    std::string info;
+    if (challenge) {
+      info = "#" + std::to_string(ChallengeMode::seed());
+      if (auto best = ChallengeMode::Best(ChallengeMode::seed())) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  BEST %d IN %.1f S", best->segments, best->seconds);
+        info += line;
+      }
+    }
+    challengeInfo->text = info;
+  }
+}
+
+void UITapToPlay::ToggleChallenge() {
+  if (ChallengeMode::active()) ChallengeMode::End();
+  else ChallengeMode::Begin(ChallengeMode::TodaySeed());
+  SceneController::ReloadScene();
 }
 
 void UITapToPlay::UpdateCoinsCountText() {
@@ -46,8 +70,11 @@ SERPENT_REGISTER(UITapToPlay) {
   type.Field("levelText", &UITapToPlay::levelText);
   type.Field("skillPanel", &UITapToPlay::skillPanel);
   type.Field("shopPanel", &UITapToPlay::shopPanel);
+  type.Field("challengeLabel", &UITapToPlay::challengeLabel);
+  type.Field("challengeInfo", &UITapToPlay::challengeInfo);
   type.Method("PreUpdatePanel", &UITapToPlay::PreUpdatePanel);
   type.Method("UpdateCoinsCountText", &UITapToPlay::UpdateCoinsCountText);
   type.Method("UpdatePanel", &UITapToPlay::UpdatePanel);
   type.Method("OpenShop", &UITapToPlay::OpenShop);
+  type.Method("ToggleChallenge", &UITapToPlay::ToggleChallenge);
 }

@@ -1,5 +1,6 @@
 // The tap-to-play screen's content: the level number and the coin total, which counts up when
-// coins are added while the screen is up, and a control that opens the skin shop. The control
+// coins are added while the screen is up, a control that opens the skin shop, and one that
+// starts the day's challenge track (or, on a challenge, goes back to the levels). The control
 // that starts the game is level data.
 #pragma once
 
@@ -19,6 +20,8 @@ class UITapToPlay : public engine::Behaviour {
   engine::Ref<engine::Text> levelText;
   engine::Ref<engine::SceneObject> skillPanel;  // not used by the game
   engine::Ref<UIShopPanel> shopPanel;  // opened by the shop control
+  engine::Ref<engine::Text> challengeLabel;  // the challenge control's caption
+  engine::Ref<engine::Text> challengeInfo;   // the challenge's seed and best result
   static engine::Ref<UITapToPlay> get;
 
   // Fills the coin total and "LEVEL n"; for the panel's OnCallShow, and called by the location
@@ -30,6 +33,9 @@ class UITapToPlay : public engine::Behaviour {
   void UpdatePanel() {}
   // The shop control: the skin shop replaces this screen until it is closed.
   void OpenShop();
+  // The challenge control: the day's challenge track, or back to the levels from a challenge;
+  // either way the scene reloads into it.
+  void ToggleChallenge();
 
  protected:
   void Awake() override;

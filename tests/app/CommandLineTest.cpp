@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LevelPastInt", {"--level", "2147483649"}, "--level expects a whole number from 1 to 2147483647, got '2147483649'"},
         RefusedCase{"LevelZero", {"--level", "0"}, "--level expects a whole number from 1 to 2147483647"},
         RefusedCase{"LevelNegative", {"--level", "-3"}, "--level expects a whole number from 1"},
+        RefusedCase{"ChallengeZero", {"--challenge", "0"}, "--challenge expects a whole number from 1 to 2147483647"},
+        RefusedCase{"ChallengeWord", {"--challenge", "today"}, "--challenge expects a whole number from 1"},
         RefusedCase{"FpsPastInt", {"--fps", "4294967296"}, "--fps expects a whole number from 1 to 1000, got '4294967296'"},
         RefusedCase{"FpsTooHigh", {"--fps", "1001"}, "--fps expects a whole number from 1 to 1000"},
         RefusedCase{"FpsFraction", {"--fps", "59.9"}, "--fps expects a whole number"},
@@ -85,6 +87,7 @@ TEST(CommandLineTest, TakesTheEdgesOfEachRange) {
   ASSERT_EQ(o.screenshots.size(), 1u);
   EXPECT_EQ(o.screenshots[0].file, "a@b.png");  // the time follows the last '@'
   EXPECT_DOUBLE_EQ(o.screenshots[0].seconds, 0);
+  EXPECT_EQ(ParseArgs({"--challenge", "20261224"}).challenge.value_or(0), 20261224);
   o = ParseArgs({"--seconds", "1e-3", "--fps", "1", "--level", "1"});
   EXPECT_DOUBLE_EQ(*o.seconds, 1e-3);
   EXPECT_EQ(*o.fps, 1);

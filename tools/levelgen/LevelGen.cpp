@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelgen/Course.h"
+#include "game/level/Course.h"
 #include "tools/levelgen/Locations.h"
 #include "tools/levelgen/RoadMesh.h"
 #include "tools/levelgen/WorldObjects.h"

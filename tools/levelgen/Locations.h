@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelgen/Course.h"
+#include "game/level/Course.h"
 #include "tools/levelgen/WorldObjects.h"
 
 namespace levelgen {

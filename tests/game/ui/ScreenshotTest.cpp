@@ -177,6 +177,12 @@ TEST_F(ScreenshotTest, TapToPlay) {
   EXPECT_LT(pill.b, 0.3f);  // orange
   EXPECT_GT(CountNear(shot, "TapToPlay/Tween/LevelPill/LevelText", kWhite, 0.05f), 300) << "no level label drawn";
   EXPECT_GT(CountNear(shot, "TapToPlay/Tween/CoinsPill/CoinIcon", Color(1, 0.72f, 0.11f, 1), 0.12f), 200) << "no coin";
+  EXPECT_EQ(Get<engine::Text>("TapToPlay/Tween/ChallengeButton/Label")->text, "CHALLENGE");
+  EXPECT_EQ(Get<engine::Text>("TapToPlay/Tween/ChallengeInfo")->text, "") << "no challenge is being played";
+  EXPECT_GT(CountNear(shot, "TapToPlay/Tween/ChallengeButton/Label", kWhite, 0.05f), 200) << "no challenge caption";
+  Color challenge = Pixel(shot, CentreOf("TapToPlay/Tween/ChallengeButton") + Vector2(-85, 0));
+  EXPECT_GT(challenge.b, 0.8f);
+  EXPECT_LT(challenge.g, 0.45f);  // violet
   CompareWithGolden(shot, "tap_to_play");
 }
 

@@ -1,4 +1,4 @@
-#include "tools/levelgen/Course.h"
+#include "game/level/Course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +135,33 @@ PiecePoint PointAlong(const Piece& piece, float s) {
   }
   Vector3 ahead = CurvePoint(a, b, std::min(1.0f, t + 0.01f)) - CurvePoint(a, b, std::max(0.0f, t - 0.01f));
   return {CurvePoint(a, b, t), std::atan2(ahead.x, ahead.z) * 180.0f / kPi};
+}
+
+Course CourseThrough(const std::vector<CourseNode>& nodes, const std::vector<float>& mainAtNode, float mainLength,
+                     bool narrow) {
+  if (nodes.size() < 2 || mainAtNode.size() != nodes.size())
+    throw std::invalid_argument("a course needs two nodes or more, each with its distance along the main spline");
+  Piece piece;
+  piece.narrow = narrow;
+  piece.nodes = nodes;
+  piece.mainAtNode = mainAtNode;
+  piece.startDistance = mainAtNode.front();
+  auto yawAt = [](const CourseNode& a, const CourseNode& b, float t) {
+    Vector3 ahead = CurvePoint(a, b, std::min(1.0f, t + 0.01f)) - CurvePoint(a, b, std::max(0.0f, t - 0.01f));
+    return std::atan2(ahead.x, ahead.z) * 180.0f / kPi;
+  };
+  piece.yaw = yawAt(nodes[0], nodes[1], 0);
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    const float turn = std::remainder(yawAt(nodes[i], nodes[i + 1], 1) - yawAt(nodes[i], nodes[i + 1], 0), 360.0f);
+    const Move::Kind kind = std::fabs(turn) < 1 ? Move::Straight : (turn > 0 ? Move::Right : Move::Left);
+    const float from = piece.length;
+    piece.length += CurveLength(nodes[i], nodes[i + 1]);
+    piece.stretches.push_back({kind, from, piece.length});
+  }
+  Course course;
+  course.pieces.push_back(std::move(piece));
+  course.length = mainLength;
+  return course;
 }
 
 float CurveLength(const CourseNode& a, const CourseNode& b) {

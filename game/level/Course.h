@@ -72,6 +72,12 @@ Vector3 Heading(float yawDegrees);
 // Lays the pieces (wide and narrow by turns) from `start` heading +z; `gap` is the connector length between a wide and a
 // narrow piece (m), `firstArm` the arm of the very first node (m).
 Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, float gap, float firstArm);
+// A course of one piece through nodes that already lie on a main spline (world space), as a
+// generated track has them: `mainAtNode` is each node's distance along that spline and
+// `mainLength` its whole length (m). Each curve counts as straight when the heading turns less
+// than a degree along it.
+Course CourseThrough(const std::vector<CourseNode>& nodes, const std::vector<float>& mainAtNode, float mainLength,
+                     bool narrow);
 // A point `s` metres along a piece (clamped to it): on its spline, and the heading there in
 // degrees (0: +z, 90: +x).
 struct PiecePoint {

@@ -124,6 +124,22 @@ TEST_F(ReplayRun, AWindowsVaryingFrameTimeReplaysToTheBit) {
   EXPECT_NE(Played("first").find("OnTapToPlay"), std::string::npos) << "the scripted tap started the game";
 }
 
+TEST_F(ReplayRun, WatchReplayPlaysTheLevelAgainAndEscGoesOnWithTheCoinsPaidOnce) {
+  // Tap to play, win at once (debug W), then WATCH REPLAY under the win card; Esc during it.
+  WriteBytes(Path("in.txt"), "0.5 tap\n3 key W\n14.5 tap 540 1540\n20 key Escape\n");
+  ASSERT_EQ(RunIn("watch", {"--level", "1", "--input", Path("in.txt"), "--seconds", "21"}), 0);
+  engine::DataValue r = ReportOf("watch");
+  ASSERT_EQ(r["results"].size(), 2u) << "the level, then its replay";
+  EXPECT_EQ(Text(r["results"][1]["result"]), Text(r["results"][0]["result"]));
+  EXPECT_EQ(Text(r["results"][1]["segments"]), Text(r["results"][0]["segments"]));
+  EXPECT_EQ(Text(r["results"][1]["coinsWon"]), Text(r["results"][0]["coinsWon"]));
+  // The replay's win paid into its store in memory: the player's coins are the level's, once.
+  EXPECT_EQ(r["store"]["playerMoney"].AsNumber(), r["results"][0]["coinsWon"].AsNumber());
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 1);
+  EXPECT_EQ(r["state"].AsString(), "Menu") << "Esc went on to the next level's tap to play";
+  EXPECT_EQ(ReplayFolder(dir.path() / "watch").List().size(), 1u);
+}
+
 // --- Bad files ---
 
 // A small, whole replay: no store values, two frames.

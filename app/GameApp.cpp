@@ -384,7 +384,7 @@ int GameApp::Run() {
     if (!headless) {
       window->PollEvents();
       if (window->quitRequested()) break;
-      engine::Application::SetFocused(window->focused());
+      if (!replays.playing()) engine::Application::SetFocused(window->focused());  // a replay's is recorded
       // F11 switches the window itself; the settings switch it through the application.
       if (window->fullscreen() != fullscreenAsked) {
         fullscreenAsked = window->fullscreen();

@@ -239,7 +239,7 @@ ReplayFile ReplayFile::Decode(const std::string& bytes, const std::string& name)
 ReplayFile ReplayFile::Load(const std::string& path) {
   const std::string shown = PrintableText::Of(path);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error(shown + ": no such replay file");
+  if (!std::filesystem::is_regular_file(path, ec)) throw Error(shown + ": no such replay file (or not a file)");
   const auto size = std::filesystem::file_size(path, ec);
   // Far over what the frame limit allows: not read into memory at all.
   constexpr uintmax_t kMaxBytes = 256u << 20;

@@ -7,6 +7,7 @@
 #include "app/RunReport.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/PlayerData.h"
 #include "game/core/SceneController.h"
@@ -193,6 +194,9 @@ void ReplaySession::EndWatch() {
   player_.reset();  // the store in memory goes with it: the player's own is Current() again
   started_ = false;
   if (UIWatchReplay* w = UIWatchReplay::get.Get()) w->ShowWatching(false);
+  // The replay may have stopped inside its own pause screen, or unfocused.
+  engine::Application::SetPaused(false);
+  engine::Application::SetFocused(true);
   LocationController::locationIndex = PlayerData::curSceneIndex();
   SceneController::ReloadScene();
 }

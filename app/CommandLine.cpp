@@ -59,6 +59,8 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--assets") o.assetsDir = value(a);
     else if (a == "--input") o.inputFile = value(a);
     else if (a == "--report") o.reportFile = value(a);
+    else if (a == "--record") o.recordFile = value(a);
+    else if (a == "--replay") o.replayFile = value(a);
     else if (a == "--set") {
       std::string kv = value(a);
       auto eq = kv.find('=');
@@ -88,6 +90,12 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--verbose" || a == "-v") o.verbose = true;
     else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
+  // A replay brings its own level, store values and input.
+  if (!o.replayFile.empty())
+    for (auto [given, name] : {std::pair{o.level.has_value(), "--level"}, {o.autoplay, "--autoplay"},
+                               {!o.inputFile.empty(), "--input"}, {!o.sets.empty(), "--set"},
+                               {o.playLevels.has_value(), "--play-levels"}})
+      if (given) throw std::invalid_argument(std::string("--replay and ") + name + " exclude each other");
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
   // With no sound device there is no mix to write.
   if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");
@@ -139,6 +147,13 @@ Options:
                         actions: press [x y], release [x y], tap [x y], key <Name> (down for one
                         frame), keydown <Name>, keyup <Name>; points in UI reference pixels
                         (1080x1920) from the top left, the screen centre by default
+  --record FILE         record the run (level, random state, the settings store's values, every
+                        frame's time step and input) to FILE, to be played with --replay
+  --replay FILE         play a recording back as it was played, on a store in memory (the save is
+                        never touched), the controls hidden; Esc ends it. A file from another build
+                        or a damaged one plays nothing. Every finished level's replay is kept in
+                        replays/ in the save folder (the last 20 and each level's best); the win and
+                        lose screens offer WATCH REPLAY
   --window WxH          window size in screen coordinates (default 540x960, portrait; shrunk to
                         fit the screen)
   --screenshot F@S      write the frame at S seconds of game time to the PNG file F (repeatable;
@@ -158,8 +173,9 @@ Options:
   --help                this text
 
 Exit status: 0 on a finished run; 1 when the run failed: an output file could not be written, a
-screenshot was not taken, the save folder cannot be used (headless), or (headless, with
---play-levels) a level made no progress for a minute of simulated time; 2 on bad usage; 3 on
+screenshot was not taken, a --replay did not play as recorded, the save folder cannot be used (headless), or (headless, with
+--play-levels) a level made no progress for a minute of simulated time; 2 on bad usage (a
+--replay file that is damaged, cut short, from another build or of an unknown level included); 3 on
 asset errors; 4 when there is no display or no OpenGL 3.3 for the window.
 )";
 }

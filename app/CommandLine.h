@@ -19,6 +19,7 @@ struct AppOptions {
   std::string assetsDir;
   std::string inputFile;
   std::string reportFile;
+  std::string recordFile, replayFile;
   std::vector<std::pair<std::string, std::string>> sets;
   bool checkAssets = false;
   bool help = false;

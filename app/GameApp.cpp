@@ -20,6 +20,7 @@
 #include "app/InputTimeline.h"
 #include "app/PrintableText.h"
 #include "app/ProgressWatch.h"
+#include "app/ReplaySession.h"
 #include "app/RunReport.h"
 #include "app/SettingOverride.h"
 #include "engine/core/Log.h"
@@ -113,6 +114,7 @@ int GameApp::CheckOutputs() const {
   std::vector<std::pair<std::string, std::string>> outputs;  // option, file
   if (!options_.reportFile.empty()) outputs.push_back({"--report", options_.reportFile});
   if (!options_.audioOut.empty()) outputs.push_back({"--audio-out", options_.audioOut});
+  if (!options_.recordFile.empty()) outputs.push_back({"--record", options_.recordFile});
   for (const auto& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file});
   int problems = 0;
   for (const auto& [option, file] : outputs)
@@ -201,6 +203,9 @@ int GameApp::Run() {
     return 3;
   }
 
+  ReplaySession replays(options_, project.referenceResolution);
+  if (int status = replays.Load()) return status;
+
   fs::path saveDir = engine::SaveFolder::Prepare(options_.saveDir);
   engine::SettingsStore store(saveDir);
   // The whole log of the last run, for a player's bug report.
@@ -228,6 +233,8 @@ int GameApp::Run() {
       std::cerr << "serpent: --set " << k << "=" << v << ": not a value that key can hold\n";
       return 2;
     }
+
+  replays.OpenStores(store, saveDir);
 
   // Sound: a headless run (or one that records its mix) renders through the loopback device in
   // step with the game clock; a window plays on the sound card.
@@ -283,11 +290,13 @@ int GameApp::Run() {
     runtime.AddHook(timeline.get());
   }
   std::unique_ptr<Autopilot> pilot;
-  if (options_.autoplay) {
+  if (options_.autoplay || replays.wantsAutopilot()) {
     pilot = std::make_unique<Autopilot>();
     runtime.AddHook(pilot.get());  // before the input system: its queue is read this frame
   }
+  replays.AddInputHook(runtime);
   auto& input = runtime.Module<engine::InputSystem>();
+  replays.AddRecordHooks(runtime);
   DeviceControls devices;
   runtime.AddHook(&devices);  // after the input system: it reads this frame's keys
   auto& render = runtime.Module<engine::RenderSystem>();
@@ -319,10 +328,12 @@ int GameApp::Run() {
     LocationController::locationIndex = *options_.level - 1;
   }
   if (options_.challenge) ChallengeMode::Begin(*options_.challenge);
+  replays.BeforeFirstScene();
   if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
     std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
     return 3;
   }
+  if (int status = replays.AfterFirstScene()) return status;
   if (options_.level)
     if (LocationController* lc = LocationController::get.Get()) {
       // Past the last location the game goes on from the middle of the list: say where.
@@ -337,7 +348,7 @@ int GameApp::Run() {
     return 1.0f / static_cast<float>(fps);
   };
   // Without a limit a headless run plays ten seconds; a window plays until it is closed.
-  bool limited = (headless && !options_.playLevels) || options_.frames || options_.seconds;
+  bool limited = (headless && !options_.playLevels && options_.replayFile.empty()) || options_.frames || options_.seconds;
   double seconds = options_.seconds ? *options_.seconds : (options_.frames ? 0.0 : 10.0);
   std::vector<AppOptions::Screenshot> shots = options_.screenshots;
   long frames = 0;
@@ -375,7 +386,7 @@ int GameApp::Run() {
     if (!headless) {
       window->PollEvents();
       if (window->quitRequested()) break;
-      engine::Application::SetFocused(window->focused());
+      if (!replays.playing()) engine::Application::SetFocused(window->focused());  // a replay's is recorded
       // F11 switches the window itself; the settings switch it through the application.
       if (window->fullscreen() != fullscreenAsked) {
         fullscreenAsked = window->fullscreen();
@@ -417,11 +428,13 @@ int GameApp::Run() {
       }
     }
     // Paused, the game is handed no time at all; the frame still takes input and draws.
+    if (!replays.BeforeFrame(dt)) break;
     const bool paused = engine::Application::paused();
     if (paused && timeline) timeline->AddPausedTime(dt);
     cpuMeter.BeginFrame();
     runtime.Frame(paused ? 0.0f : dt);
     cpuMeter.EndFrame();
+    replays.AfterFrame(report);
     runClock += dt;
     if (readout) readout->Frame(dt, cpuMeter.lastMs());
     ++frames;
@@ -456,14 +469,16 @@ int GameApp::Run() {
   if (headless) {
     std::cout << "serpent: " << frames << " frames, " << runClock << " s simulated in " << wall
               << " s, state " << EGameStateName(CoreController::gameState) << ", at level "
-              << store.GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
+              << engine::SettingsStore::Current().GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
   }
+  failures += replays.Finish();
   report.SetFrameCpu(cpuMeter.meanMs(), cpuMeter.p95Ms());
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());
   runtime.RemoveHook(&devices);
   runtime.RemoveHook(pilot.get());
+  replays.RemoveHooks(runtime);
   if (auto* dev = runtime.FindModule<engine::AudioDevice>()) dev->CloseCapture();
   engine::AssetDatabase::SetCurrent(nullptr);
   return status;

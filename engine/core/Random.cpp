@@ -24,6 +24,16 @@ void Random::InitState(uint32_t seed) {
 
 void Random::ResetState() { S() = State{}; }
 
+std::array<uint32_t, 4> Random::GetState() {
+  const State& s = S();
+  return {s.x, s.y, s.z, s.w};
+}
+
+void Random::SetState(const std::array<uint32_t, 4>& state) {
+  S() = State{state[0], state[1], state[2], state[3]};
+  if ((state[0] | state[1] | state[2] | state[3]) == 0) S().w = 1;  // xorshift never leaves all-zero
+}
+
 uint32_t Random::NextUInt() {
   State& s = S();
   uint32_t t = s.x ^ (s.x << 11);

@@ -2,6 +2,7 @@
 // the maximum. The same seed gives the same sequence on every machine (no std distributions).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -15,6 +16,9 @@ class Random {
   static float Range(float min, float max); // [min, max]
   static int Range(int min, int max);       // [min, max), min when max <= min
   static uint32_t NextUInt();
+  // The generator's whole state, so a recorded run can start again where it stood.
+  static std::array<uint32_t, 4> GetState();
+  static void SetState(const std::array<uint32_t, 4>& state);
 };
 
 }  // namespace engine

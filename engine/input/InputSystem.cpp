@@ -14,6 +14,14 @@ void InputSystem::QueuePointerDown(int id, Vector2 p) { queue_.push_back({RawTyp
 void InputSystem::QueuePointerMove(int id, Vector2 p) { queue_.push_back({RawType::PointerMove, KeyCode::None, id, p}); }
 void InputSystem::QueuePointerUp(int id, Vector2 p) { queue_.push_back({RawType::PointerUp, KeyCode::None, id, p}); }
 
+void InputSystem::DiscardQueued(std::vector<KeyCode>* keysDown, std::vector<Vector2>* pointerUps) {
+  for (const Raw& e : queue_) {
+    if (keysDown && e.type == RawType::KeyDown) keysDown->push_back(e.key);
+    if (pointerUps && e.type == RawType::PointerUp) pointerUps->push_back(e.position);
+  }
+  queue_.clear();
+}
+
 void InputSystem::QueueGamepadButton(GamepadButton b, bool down, int controller) {
   queue_.push_back({down ? RawType::PadDown : RawType::PadUp, KeyCode::None, controller, {0, 0}, b});
 }

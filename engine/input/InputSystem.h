@@ -35,6 +35,10 @@ class InputSystem : public RuntimeModule, public FrameHook {
   void QueueGamepadButton(GamepadButton button, bool down, int controller = 0);
   // A controller was unplugged: whatever it held is let go.
   void QueueGamepadRemoved(int controller);
+  // Drops every event queued since the last frame, telling the caller the keys that went down
+  // and the points pointers were let go at: a replay plays its own input, and reads the devices
+  // only for its way back.
+  void DiscardQueued(std::vector<KeyCode>* keysDown = nullptr, std::vector<Vector2>* pointerUps = nullptr);
   // Lifts every held key, pointer and button (focus lost): ups are queued for all of them.
   void QueueReleaseAll();
 

@@ -436,6 +436,12 @@ SettingsStore::SettingsStore(const std::filesystem::path& folder) : impl_(std::m
 
 SettingsStore::SettingsStore(InMemory) : impl_(std::make_unique<Impl>()) { impl_->OpenMemory(); }
 
+std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
+  std::unique_ptr<SettingsStore> store(new SettingsStore(InMemory{}));
+  OpenStores().push_back(store.get());
+  return store;
+}
+
 SettingsStore::~SettingsStore() {
   auto& open = OpenStores();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());

@@ -54,6 +54,9 @@ class SettingsStore {
   // The newest open store. With none open, a store in memory (logged once as an error) so the
   // game goes on; nothing it holds outlives the process.
   static SettingsStore& Current();
+  // A store that lives in memory only and is Current() until it is destroyed: a replay plays on
+  // one, so the player's own file is never touched.
+  static std::unique_ptr<SettingsStore> OpenInMemory();
   static bool HasCurrent();
 
   int32_t GetInt(const std::string& key, int32_t defaultValue = 0);

@@ -27,6 +27,9 @@ class Canvas : public Component {
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
   int sortingOrder = 0;
+  // False: laid out and taking pointer input as ever, but not drawn (a replay plays through the
+  // player's controls without showing them).
+  bool drawn = true;
 
   bool isRootCanvas() const;
   Canvas* rootCanvas();

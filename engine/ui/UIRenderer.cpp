@@ -30,6 +30,7 @@ void UIRenderer::BuildCanvas(Canvas& canvas, DrawList2D& out) {
 
 void UIRenderer::Build(Renderer2DQueue& queue) {
   for (Canvas* c : Canvas::RootCanvases()) {
+    if (!c->drawn) continue;
     DrawList2D list;
     BuildCanvas(*c, list);
     queue.Submit(std::move(list), c->sortingOrder);

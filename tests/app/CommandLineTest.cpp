@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ScreenshotNoTime", {"--screenshot", "a.png"}, "--screenshot expects FILE@SECONDS"},
         RefusedCase{"QualityUnknown", {"--quality", "ultra"}, "--quality expects low, medium or high, got 'ultra'"},
         RefusedCase{"ControlBytesShownEscaped", {"--frames", "1\x1b[2J"}, "got '1\\x1B[2J'"},
-        RefusedCase{"NoAudioWithAudioOut", {"--no-audio", "--audio-out", "m.wav"}, "--no-audio and --audio-out exclude each other"}),
+        RefusedCase{"NoAudioWithAudioOut", {"--no-audio", "--audio-out", "m.wav"}, "--no-audio and --audio-out exclude each other"},
+        RefusedCase{"ReplayWithLevel", {"--replay", "a.rpl", "--level", "3"}, "--replay and --level exclude each other"},
+        RefusedCase{"ReplayWithAutoplay", {"--autoplay", "--replay", "a.rpl"}, "--replay and --autoplay exclude each other"},
+        RefusedCase{"ReplayWithInput", {"--replay", "a.rpl", "--input", "t.txt"}, "--replay and --input exclude each other"},
+        RefusedCase{"ReplayWithSet", {"--replay", "a.rpl", "--set", "playerMoney=5"}, "--replay and --set exclude each other"},
+        RefusedCase{"ReplayNoFile", {"--replay"}, "--replay needs a value"}),
     [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 TEST(CommandLineTest, TakesTheEdgesOfEachRange) {

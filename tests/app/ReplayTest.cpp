@@ -1,0 +1,286 @@
+// Replays: a recorded run plays back to the bit (results, events, the snake's final pose), with
+// a fixed or a varying frame time; a bad file is refused with the place and the reason and plays
+// nothing; the save folder keeps the last replays and each level's best.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/ReplayFile.h"
+#include "app/ReplayFolder.h"
+#include "engine/platform/SettingsStore.h"
+#include "tests/app/HeadlessRun.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The whole value as text, numbers to the last bit.
+std::string Text(const engine::DataValue& v) {
+  using Kind = engine::DataValue::Kind;
+  switch (v.kind()) {
+    case Kind::Number: {
+      char b[40];
+      std::snprintf(b, sizeof b, "%.17g", v.AsNumber());
+      return b;
+    }
+    case Kind::String: return "\"" + v.AsString() + "\"";
+    case Kind::Array: {
+      std::string out = "[";
+      for (size_t i = 0; i < v.size(); ++i) out += Text(v[i]) + ",";
+      return out + "]";
+    }
+    case Kind::Object: {
+      std::string out = "{";
+      for (const std::string& k : v.Keys()) out += k + ":" + Text(v[k]) + ",";
+      return out + "}";
+    }
+    default: return v.isBool() ? (v.AsBool() ? "true" : "false") : "null";
+  }
+}
+
+class ReplayRun : public HeadlessRun {
+ protected:
+  // One run in its own save folder; its report is kept under `name`.json.
+  int RunIn(const std::string& name, std::vector<std::string> args) {
+    saveFolder = name;
+    int status = Run(std::move(args));
+    fs::copy_file(Path("r.json"), Path(name + ".json"), fs::copy_options::overwrite_existing);
+    return status;
+  }
+  engine::DataValue ReportOf(const std::string& name) const {
+    return engine::DataValue::Parse(ReadBytes(Path(name + ".json")), name);
+  }
+  // What a run did, leaving out what the machine decides (wall time, CPU time).
+  std::string Played(const std::string& name) const {
+    engine::DataValue r = ReportOf(name);
+    std::string out;
+    for (const char* key : {"frames", "gameSeconds", "state", "events", "results", "levels", "snake"})
+      out += std::string(key) + "=" + Text(r[key]) + "\n";
+    return out;
+  }
+};
+
+TEST_F(ReplayRun, AnAutopilotRunReplaysToTheBitAndLeavesTheSaveAlone) {
+  ASSERT_EQ(RunIn("played", {"--level", "2", "--autoplay", "--play-levels", "1", "--record", Path("a.rpl")}), 0);
+  ASSERT_EQ(RunIn("replayed", {"--replay", Path("a.rpl"), "--record", Path("b.rpl")}), 0)
+      << "the replay checks its outcome (segments, coins, the final pose) against the recording";
+  EXPECT_EQ(Played("replayed"), Played("played"));
+  EXPECT_EQ(ReportOf("played")["results"][0]["result"].AsString(), "win");
+  // Recorded again while replaying, the file is the same byte for byte: every frame's step and
+  // input, and the outcome with the snake's pose as raw floats.
+  const ReplayFile a = ReplayFile::Load(Path("a.rpl")), b = ReplayFile::Load(Path("b.rpl"));
+  ASSERT_FALSE(a.outcome.pose.empty());
+  EXPECT_EQ(0, std::memcmp(a.outcome.pose.data(), b.outcome.pose.data(), a.outcome.pose.size() * sizeof(float)));
+  EXPECT_EQ(ReadBytes(Path("a.rpl")), ReadBytes(Path("b.rpl")));
+  {
+    // The replay played on a store in memory: its save folder's store holds none of the game's keys.
+    engine::SettingsStore untouched(dir.path() / "replayed");
+    EXPECT_TRUE(untouched.Keys().empty());
+  }
+  // The finished level's replay was kept in the player's save folder and plays to the same result.
+  ReplayFolder kept(dir.path() / "played");
+  ASSERT_EQ(kept.List().size(), 1u);
+  EXPECT_TRUE(kept.List()[0].won);
+  ASSERT_EQ(RunIn("watched", {"--replay", kept.List()[0].file.string()}), 0);
+  EXPECT_EQ(ReportOf("watched")["results"][0]["segments"].AsNumber(), ReportOf("played")["results"][0]["segments"].AsNumber());
+  EXPECT_EQ(ReportOf("watched")["results"][0]["coinsWon"].AsNumber(), ReportOf("played")["results"][0]["coinsWon"].AsNumber());
+}
+
+TEST_F(ReplayRun, AWindowsVaryingFrameTimeReplaysToTheBit) {
+  // A scripted game (tap to play, hold and let go) recorded headless, then given a window's
+  // uneven frame times: 14, 19 and 16 ms in turn.
+  WriteBytes(Path("in.txt"), "0.5 tap\n2 press 540 1200\n3.5 release\n5 press\n6 release\n");
+  ASSERT_EQ(RunIn("scripted", {"--level", "1", "--input", Path("in.txt"), "--seconds", "9", "--record", Path("s.rpl")}), 0);
+  ReplayFile uneven = ReplayFile::Load(Path("s.rpl"));
+  const float steps[] = {0.014f, 0.019f, 0.016f};
+  for (size_t i = 0; i < uneven.frames.size(); ++i) uneven.frames[i].dt = steps[i % 3];
+  uneven.outcome.present = false;  // a game of these steps has not been played yet
+  std::string why;
+  ASSERT_TRUE(uneven.Save(Path("uneven.rpl"), why)) << why;
+  ASSERT_EQ(RunIn("first", {"--replay", Path("uneven.rpl"), "--record", Path("c.rpl")}), 0);
+  ASSERT_EQ(RunIn("second", {"--replay", Path("c.rpl"), "--record", Path("d.rpl")}), 0);
+  EXPECT_EQ(Played("second"), Played("first"));
+  EXPECT_EQ(ReadBytes(Path("c.rpl")), ReadBytes(Path("d.rpl")));
+  const ReplayFile c = ReplayFile::Load(Path("c.rpl"));
+  ASSERT_EQ(c.frames.size(), uneven.frames.size());
+  for (size_t i = 0; i < c.frames.size(); ++i) ASSERT_EQ(c.frames[i].dt, steps[i % 3]) << "frame " << i;
+
+  EXPECT_NE(Played("first").find("OnTapToPlay"), std::string::npos) << "the scripted tap started the game";
+}
+
+TEST_F(ReplayRun, WatchReplayPlaysTheLevelAgainAndEscGoesOnWithTheCoinsPaidOnce) {
+  // Tap to play, win at once (debug W), then WATCH REPLAY under the win card; Esc during it.
+  WriteBytes(Path("in.txt"), "0.5 tap\n3 key W\n14.5 tap 540 1540\n20 key Escape\n");
+  ASSERT_EQ(RunIn("watch", {"--level", "1", "--input", Path("in.txt"), "--seconds", "21"}), 0);
+  engine::DataValue r = ReportOf("watch");
+  ASSERT_EQ(r["results"].size(), 2u) << "the level, then its replay";
+  EXPECT_EQ(Text(r["results"][1]["result"]), Text(r["results"][0]["result"]));
+  EXPECT_EQ(Text(r["results"][1]["segments"]), Text(r["results"][0]["segments"]));
+  EXPECT_EQ(Text(r["results"][1]["coinsWon"]), Text(r["results"][0]["coinsWon"]));
+  // The replay's win paid into its store in memory: the player's coins are the level's, once.
+  EXPECT_EQ(r["store"]["playerMoney"].AsNumber(), r["results"][0]["coinsWon"].AsNumber());
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 1);
+  EXPECT_EQ(r["state"].AsString(), "Menu") << "Esc went on to the next level's tap to play";
+  EXPECT_EQ(ReplayFolder(dir.path() / "watch").List().size(), 1u);
+}
+
+// --- Bad files ---
+
+// A small, whole replay: no store values, two frames.
+ReplayFile Small() {
+  ReplayFile f;
+  f.buildVersion = ReplayFile::BuildVersion();
+  f.levelName = "Location01";
+  f.frames.resize(2);
+  f.frames[0].dt = 1.0f / 60;
+  f.frames[1].dt = 1.0f / 60;
+  f.frames[1].events.push_back({ReplayFile::Event::Kind::PointerDown, 0, 0, 540, 960});
+  f.outcome.present = true;
+  f.outcome.result = "Game";
+  return f;
+}
+
+// Where the fields of Small() lie.
+size_t StoreCountAt() { return 8 + 4 + 2 + std::strlen(ReplayFile::BuildVersion()) + 1 + 1 + 4 + 2 + 10 + 16 + 24; }
+size_t FrameCountAt() { return StoreCountAt() + 4; }
+size_t FirstFrameAt() { return FrameCountAt() + 4; }
+
+void Put32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Small() with a change to what it holds, or to its bytes.
+std::function<std::string()> Edited(std::function<void(ReplayFile&)> edit) {
+  return [edit] {
+    ReplayFile f = Small();
+    edit(f);
+    return f.Encode();
+  };
+}
+std::function<std::string()> Patched(std::function<void(std::string&)> patch) {
+  return [patch] {
+    std::string b = Small().Encode();
+    patch(b);
+    return b;
+  };
+}
+
+struct BadFile {
+  const char* name;
+  std::function<std::string()> bytes;
+  const char* says;  // part of the message
+  bool readable = false;  // a whole file, refused only once its level is looked up
+};
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name << " (expects \"" << c.says << "\")"; }
+
+class BadReplay : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadReplay, IsRefusedWithThePlaceAndTheReasonAndPlaysNothing) {
+  testsupport::TempDir dir;
+  const std::string file = (dir.path() / "bad.rpl").string();
+  WriteBytes(file, GetParam().bytes());
+  std::string message;
+  try {
+    ReplayFile::Load(file);
+    message = "(read without an error)";
+  } catch (const ReplayFile::Error& e) {
+    message = e.what();
+  }
+  if (!GetParam().readable) {
+    EXPECT_NE(message.find(file + ": byte "), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+  }
+  // The command line: the message on stderr, a non-zero status, no game played (no report).
+  const std::string save = (dir.path() / "save").string(), report = (dir.path() / "r.json").string();
+  std::vector<std::string> args = {"serpent", "--headless", "--save-dir", save, "--report", report, "--replay", file};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  const int status = GameApp(CommandLine::Parse(static_cast<int>(argv.size()), argv.data())).Run();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2) << "bad usage, as a bad --input file";
+  EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
+  EXPECT_NE(err.find("nothing played"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(report));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, BadReplay,
+    ::testing::Values(
+        BadFile{"NotAReplay", [] { return std::string("just some text\n"); }, "not a serpent replay"},
+        BadFile{"Empty", [] { return std::string(); }, "not a serpent replay"},
+        BadFile{"NewerFormat", Patched([](std::string& b) { Put32(b, 8, ReplayFile::kFormatVersion + 1); }),
+                "replay format version 2, this build reads version 1"},
+        BadFile{"OtherBuild", Edited([](ReplayFile& f) { f.buildVersion = "0.0.1-other"; }),
+                "recorded by serpent 0.0.1-other"},
+        BadFile{"CutInTheHeader", Patched([](std::string& b) { b.resize(20); }), "truncated"},
+        BadFile{"CutInTheFrames", Patched([](std::string& b) { b.resize(FirstFrameAt() + 9); }), "truncated"},
+        BadFile{"CutBeforeTheChecksum", Patched([](std::string& b) { b.resize(b.size() - 2); }), "truncated"},
+        BadFile{"HugeFrameCount", Patched([](std::string& b) { Put32(b, FrameCountAt(), 0xFFFFFFFFu); }),
+                "the frame count 4294967295 is over the limit"},
+        BadFile{"FrameCountPastTheFile", Patched([](std::string& b) { Put32(b, FrameCountAt(), 100000); }),
+                "100000 frames cannot fit in the rest of the file"},
+        BadFile{"HugeStoreCount", Patched([](std::string& b) { Put32(b, StoreCountAt(), 1u << 30); }),
+                "the store entry count 1073741824 is over the limit"},
+        BadFile{"HugeEventCount",
+                Patched([](std::string& b) {
+                  const uint16_t n = 60000;
+                  std::memcpy(b.data() + FirstFrameAt() + 5, &n, 2);
+                }),
+                "event count 60000 is over the limit"},
+        BadFile{"NotANumberStep", Edited([](ReplayFile& f) { f.frames[0].dt = std::nanf(""); }),
+                "a frame's time step is not a finite number"},
+        BadFile{"UnknownKey",
+                Edited([](ReplayFile& f) { f.frames[0].events.push_back({ReplayFile::Event::Kind::KeyDown, 60000}); }),
+                "unknown key code 60000"},
+        // The lowest bit of the first step: still a fine number, so only the checksum tells.
+        BadFile{"FlippedBit", Patched([](std::string& b) { b[FirstFrameAt()] ^= 1; }),
+                "the checksum does not match: the file is damaged"},
+        BadFile{"NotAShippedLevel", Edited([](ReplayFile& f) { f.levelName = "../../../etc/passwd"; }),
+                "is not the shipped level of that number", true}),
+    [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
+
+// --- The save folder's replays ---
+
+TEST(ReplayFolderTest, KeepsTheLastTwentyAndEachLevelsBest) {
+  testsupport::TempDir dir;
+  ReplayFolder folder(dir.path());
+  const ReplayFile f = Small();
+  std::string why;
+  // Level 0's best is an early win; level 1's a win among the last twenty; level 2 only lost.
+  ASSERT_TRUE(folder.Save(f, 0, true, 500, 30, why)) << why;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(folder.Save(f, 0, i % 2 == 0, 100 + i, 10, why)) << why;
+  ASSERT_TRUE(folder.Save(f, 2, false, 0, 3, why));
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(folder.Save(f, 1, i == 20, i, 5, why)) << why;
+  // Not ours: a note, and a link named like a replay.
+  WriteBytes((folder.dir() / "notes.txt").string(), "mine");
+  fs::create_symlink(dir.path() / "elsewhere", folder.dir() / "000001-L009-win-c000900-s009.rpl");
+  ASSERT_TRUE(folder.Save(f, 1, false, 1, 1, why));
+
+  std::vector<ReplayFolder::Entry> kept = folder.List();
+  ASSERT_EQ(kept.size(), ReplayFolder::kKeepLast + 2) << "the last 20, level 0's best and level 2's only";
+  EXPECT_EQ(kept.front().sequence, 1);  // level 0's early win, kept as its best
+  EXPECT_EQ(kept.front().coins, 500);
+  EXPECT_EQ(kept[1].level, 2);
+  EXPECT_EQ(kept.back().sequence, 38);
+  EXPECT_EQ(kept[2].sequence, 38 - 19);
+  EXPECT_TRUE(fs::exists(folder.dir() / "notes.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder.dir() / "000001-L009-win-c000900-s009.rpl"));
+  for (const auto& e : kept) EXPECT_NO_THROW(ReplayFile::Load(e.file.string())) << e.file;
+}
+
+}  // namespace

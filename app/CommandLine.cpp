@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/PrintableText.h"
+#include "app/SampleScene.h"
 #include "app/SettingsKeys.h"
 #include "engine/render/RenderPipelineSettings.h"
 
@@ -81,12 +82,18 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       o.quality = value(a);
       if (!engine::RenderPipelineSettings::ParseQuality(o.quality)) Refuse(a, "low, medium or high", o.quality);
     } else if (a == "--show-fps") o.showFps = true;
+    else if (a == "--scene") {
+      o.scene = value(a);
+      if (!SampleScene::Known(o.scene)) Refuse(a, "a sample scene (" + SampleScene::Listing() + ")", o.scene);
+    }
     else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
     else if (a == "--verbose" || a == "-v") o.verbose = true;
     else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
+  // A sample scene has no levels to play through.
+  if (!o.scene.empty() && o.playLevels) throw std::invalid_argument("--scene and --play-levels exclude each other");
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
   // With no sound device there is no mix to write.
   if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");
@@ -144,6 +151,8 @@ Options:
   --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
   --quality LEVEL       rendering quality: low, medium or high (default: the settings store's
                         "Quality", else low on a software GL driver and high otherwise)
+  --scene NAME          run a sample scene instead of the game: )" + SampleScene::Listing() + R"(
+                        (SkinnedChain: the stand-alone skinned chain; C grows it by a fragment)
   --show-fps            show the frame time, frame rate and CPU time per frame in the window
   --report FILE         write a JSON summary of the run
   --set KEY=VALUE       write a settings-store key before the game starts (repeatable); keys:

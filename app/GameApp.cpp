@@ -21,6 +21,7 @@
 #include "app/PrintableText.h"
 #include "app/ProgressWatch.h"
 #include "app/RunReport.h"
+#include "app/SampleScene.h"
 #include "app/SettingOverride.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -317,8 +318,9 @@ int GameApp::Run() {
     PlayerData::setCurSceneIndex(*options_.level - 1);
     LocationController::locationIndex = *options_.level - 1;
   }
-  if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
-    std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
+  const std::string firstScene = options_.scene.empty() ? project.firstScene : options_.scene;
+  if (!runtime.scenes().LoadSceneNow(firstScene)) {
+    std::cerr << "serpent: the first scene '" << firstScene << "' did not load\n";
     return 3;
   }
   if (options_.level)
@@ -457,6 +459,7 @@ int GameApp::Run() {
               << store.GetInt("current_scene_index", 0) + 1 << ", " << report.errors().size() << " errors\n";
   }
   report.SetFrameCpu(cpuMeter.meanMs(), cpuMeter.p95Ms());
+  if (!options_.scene.empty()) report.SetScene(SampleScene::Summary(options_.scene));
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());

@@ -92,8 +92,9 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
     else if (a == "--verbose" || a == "-v") o.verbose = true;
     else throw std::invalid_argument("unknown option '" + PrintableText::Of(a) + "' (see --help)");
   }
-  // A sample scene has no levels to play through.
-  if (!o.scene.empty() && o.playLevels) throw std::invalid_argument("--scene and --play-levels exclude each other");
+  // A sample scene has no levels to play through, and leaves the saved level alone.
+  if (!o.scene.empty() && (o.playLevels || o.level))
+    throw std::invalid_argument(std::string("--scene and ") + (o.level ? "--level" : "--play-levels") + " exclude each other");
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
   // With no sound device there is no mix to write.
   if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");

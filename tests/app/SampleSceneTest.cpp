@@ -35,6 +35,7 @@ TEST(SampleSceneOptionTest, AnUnknownSceneIsBadUsageListingTheKnownOnes) {
       {{"--scene", "Game"}, "--scene expects a sample scene (SkinnedChain), got 'Game'"},
       {{"--scene"}, "--scene needs a value"},
       {{"--scene", "SkinnedChain", "--play-levels", "2"}, "--scene and --play-levels exclude each other"},
+      {{"--level", "3", "--scene", "SkinnedChain"}, "--scene and --level exclude each other"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = {"serpent"};

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/PrintableText.h"
+#include "app/SampleScene.h"
 #include "app/SettingsKeys.h"
 #include "engine/render/RenderPipelineSettings.h"
 
@@ -84,6 +85,10 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
       o.quality = value(a);
       if (!engine::RenderPipelineSettings::ParseQuality(o.quality)) Refuse(a, "low, medium or high", o.quality);
     } else if (a == "--show-fps") o.showFps = true;
+    else if (a == "--scene") {
+      o.scene = value(a);
+      if (!SampleScene::Known(o.scene)) Refuse(a, "a sample scene (" + SampleScene::Listing() + ")", o.scene);
+    }
     else if (a == "--check-assets") o.checkAssets = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
@@ -94,8 +99,14 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
   if (!o.replayFile.empty())
     for (auto [given, name] : {std::pair{o.level.has_value(), "--level"}, {o.autoplay, "--autoplay"},
                                {!o.inputFile.empty(), "--input"}, {!o.sets.empty(), "--set"},
-                               {o.playLevels.has_value(), "--play-levels"}})
+                               {o.playLevels.has_value(), "--play-levels"}, {o.challenge.has_value(), "--challenge"},
+                               {!o.scene.empty(), "--scene"}})
       if (given) throw std::invalid_argument(std::string("--replay and ") + name + " exclude each other");
+  // A sample scene has no levels to play through, and leaves the saved level alone.
+  if (!o.scene.empty())
+    for (auto [given, name] : {std::pair{o.level.has_value(), "--level"}, {o.playLevels.has_value(), "--play-levels"},
+                               {o.challenge.has_value(), "--challenge"}})
+      if (given) throw std::invalid_argument(std::string("--scene and ") + name + " exclude each other");
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
   // With no sound device there is no mix to write.
   if (o.noAudio && !o.audioOut.empty()) throw std::invalid_argument("--no-audio and --audio-out exclude each other");
@@ -162,6 +173,8 @@ Options:
   --audio-out FILE      write the game's mix to a WAV file, rendered in step with the game clock
   --quality LEVEL       rendering quality: low, medium or high (default: the settings store's
                         "Quality", else low on a software GL driver and high otherwise)
+  --scene NAME          run a sample scene instead of the game: )" + SampleScene::Listing() + R"(
+                        (SkinnedChain: the stand-alone skinned chain; C grows it by a fragment)
   --show-fps            show the frame time, frame rate and CPU time per frame in the window
   --report FILE         write a JSON summary of the run
   --set KEY=VALUE       write a settings-store key before the game starts (repeatable); keys:

@@ -35,6 +35,7 @@ struct AppOptions {
   std::string audioOut;
   std::string quality;  // low, medium or high; empty: the settings store's, else by the driver
   bool showFps = false;
+  std::string scene;  // a sample scene to run instead of the game
 };
 
 class CommandLine {

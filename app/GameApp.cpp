@@ -22,6 +22,7 @@
 #include "app/ProgressWatch.h"
 #include "app/ReplaySession.h"
 #include "app/RunReport.h"
+#include "app/SampleScene.h"
 #include "app/SettingOverride.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -329,8 +330,9 @@ int GameApp::Run() {
   }
   if (options_.challenge) ChallengeMode::Begin(*options_.challenge);
   replays.BeforeFirstScene();
-  if (!runtime.scenes().LoadSceneNow(project.firstScene)) {
-    std::cerr << "serpent: the first scene '" << project.firstScene << "' did not load\n";
+  const std::string firstScene = options_.scene.empty() ? project.firstScene : options_.scene;
+  if (!runtime.scenes().LoadSceneNow(firstScene)) {
+    std::cerr << "serpent: the first scene '" << firstScene << "' did not load\n";
     return 3;
   }
   if (int status = replays.AfterFirstScene()) return status;
@@ -473,6 +475,7 @@ int GameApp::Run() {
   }
   failures += replays.Finish();
   report.SetFrameCpu(cpuMeter.meanMs(), cpuMeter.p95Ms());
+  if (!options_.scene.empty()) report.SetScene(SampleScene::Summary(options_.scene));
   int status = failures > 0 ? 1 : 0;
   if (!options_.reportFile.empty() && !report.Write(options_.reportFile, wall)) status = 1;
   runtime.RemoveHook(timeline.get());

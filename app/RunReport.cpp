@@ -92,6 +92,7 @@ bool RunReport::Write(const std::string& path, double wallSeconds) const {
   root.Set("assets", JsonOut(assets_));
   root.Set("frameCpuMs", JsonOut::Object().Set("mean", JsonOut(frameCpuMean_)).Set("p95", JsonOut(frameCpuP95_)));
   if (!renderQuality_.empty()) root.Set("renderQuality", JsonOut(renderQuality_));
+  if (scene_) root.Set("scene", *scene_);
   JsonOut store = JsonOut::Object();
   if (engine::SettingsStore::HasCurrent()) {
     for (const auto& e : engine::SettingsStore::Current().Keys()) {

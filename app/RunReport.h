@@ -1,6 +1,7 @@
 // Collects what a run did (hub events, error lines) and writes the JSON report.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class RunReport {
   // Main-thread CPU per frame, milliseconds, and the rendering quality in use.
   void SetFrameCpu(double meanMs, double p95Ms) { frameCpuMean_ = meanMs, frameCpuP95_ = p95Ms; }
   void SetRenderQuality(std::string quality) { renderQuality_ = std::move(quality); }
+  // The sample scene that ran, when one did (see SampleScene::Summary).
+  void SetScene(engine::JsonOut scene) { scene_ = std::move(scene); }
 
   // Writes the report; returns false (with a message on stderr) when the file cannot be written.
   bool Write(const std::string& path, double wallSeconds) const;
@@ -83,4 +86,5 @@ class RunReport {
   const engine::LocalAnalytics* analytics_ = nullptr;
   double frameCpuMean_ = 0, frameCpuP95_ = 0;
   std::string renderQuality_;
+  std::optional<engine::JsonOut> scene_;
 };

@@ -191,7 +191,8 @@ std::shared_ptr<Mesh> PrimitiveMeshes::TubeSection(float radius, float length, i
 namespace {
 // {"type": "Mesh", "primitive": "box" | "sphere" | "capsule" | "cylinder" | "quad" | "plane" |
 //  "tubeSection", with the primitive's parameters by name} or {"type": "Mesh", "gltf":
-//  "models/x.glb", "mesh": "Name"}.
+//  "models/x.glb", "mesh": "Name"}. "skinned": true gives a primitive one bone-weight slot per
+//  vertex, all unbound, as a skinned model comes before its bones are set up at run time.
 std::shared_ptr<Asset> ReadMesh(const DataValue& root, LoadContext&) {
   std::shared_ptr<Mesh> m;
   auto num = [&](const char* key, float def) { return root.Has(key) ? root[key].AsFloat() : def; };
@@ -235,6 +236,7 @@ std::shared_ptr<Asset> ReadMesh(const DataValue& root, LoadContext&) {
     }
   }
   if (root.Has("name")) m->SetName(root["name"].AsString());
+  if (root.Has("skinned") && root["skinned"].AsBool() && m->boneWeights.empty()) m->boneWeights.resize(m->vertices.size());
   return m;
 }
 struct RegisterMeshType {

@@ -1,7 +1,9 @@
 // The stand-alone skinned chain: fragments grown one mesh depth behind each other on hinges,
-// their vertices banded by depth and bound band by band to three bones, the tail kept behind.
+// their vertices banded by depth and bound band by band to three bones, the tail kept behind; and
+// the sample scene that ships it, drawn with OpenGL.
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ObjectTemplate.h"
@@ -12,11 +14,18 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLBackend.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "game/snake/Snake.h"
 #include "game/snake/SnakeFragment.h"
+#include "tests/game/snake/SnakeShot.h"
 #include "tests/support/AssetFolderFixture.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/OffscreenWindow.h"
 
 namespace {
 
@@ -145,6 +154,55 @@ TEST_F(SkinnedChainTest, AMeshWithoutBoneWeightsIsNotBound) {
   EXPECT_TRUE(chain->snakeFragments[0]->skinnedMesh->bones.empty());
   for (auto& l : logLines) EXPECT_EQ(l.text.find("Всего костей"), std::string::npos) << l.text;
   EXPECT_FALSE(Logged("Last frag not exist"));
+}
+
+class SkinnedChainSceneTest : public testsupport::GameFixture {};
+
+// The shipped sample scene: five presses of "c" on top of the first fragment make six, each skinned
+// to its three bones, lying in a row on the ground, and each drawn in the snake's green where the
+// scene's camera sees it; the ground beside the chain is not.
+TEST_F(SkinnedChainSceneTest, FivePressesOfCGrowASkinnedChainOnTheGroundInView) {
+  engine::Window* window = testsupport::OffscreenWindow(540, 960);
+  ASSERT_TRUE(window);
+  auto gl = std::make_unique<engine::GLBackend>(*window);
+  ASSERT_TRUE(gl->ok());
+  engine::RenderSystem::Current()->SetBackend(std::move(gl));
+  ASSERT_TRUE(runtime().scenes().LoadSceneNow("SkinnedChain"));
+  StepFrame();
+  for (int i = 0; i < 5; ++i) {
+    PressKey(engine::KeyCode::C);
+    StepFrames(2);
+  }
+  StepSeconds(1);
+  Snake* chain = engine::FindObjectOfType<Snake>();
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->snakeFragments.size(), 6u);
+  engine::Texture2D shot;
+  ASSERT_TRUE(engine::RenderSystem::Current()->ReadScreen(shot));
+  const engine::Camera* camera = engine::Camera::main();
+  ASSERT_TRUE(camera);
+  auto pixel = [&](const Vector3& world) {
+    const Vector3 s = camera->WorldToScreenPoint(world);
+    return shot.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  for (size_t i = 0; i < chain->snakeFragments.size(); ++i) {
+    SnakeFragment& f = *chain->snakeFragments[i];
+    const Vector3 at = f.transform()->position();
+    const engine::Mesh& mesh = *f.skinnedMesh->sharedMesh();
+    EXPECT_EQ(mesh.bindposes.size(), 3u) << "fragment " << i;
+    EXPECT_EQ(mesh.boneWeights.size(), mesh.vertices.size()) << "fragment " << i;
+    EXPECT_EQ(f.skinnedMesh->bones.size(), 3u) << "fragment " << i;
+    EXPECT_NEAR(at.y, 0.3f, 0.05f) << "fragment " << i << " rests on the ground";
+    if (i > 0) {
+      EXPECT_NEAR(glm::distance(at, chain->snakeFragments[i - 1]->transform()->position()), 0.6f, 0.05f);
+    }
+    const engine::Color c = pixel(at);
+    EXPECT_TRUE(snaketest::IsSkin(c)) << "fragment " << i << ": " << c.r << " " << c.g << " " << c.b;
+  }
+  const Vector3 beside = chain->snakeFragments[3]->transform()->position() + Vector3(1.5f, -0.3f, 0);
+  EXPECT_FALSE(snaketest::IsSkin(pixel(beside))) << "the ground";
+  EXPECT_NEAR(glm::distance(chain->tailObj->transform().position(), chain->snakeFragments.back()->transform()->position()),
+              0.6f, 0.05f);
 }
 
 }  // namespace

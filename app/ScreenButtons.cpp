@@ -22,8 +22,13 @@ bool Reachable(engine::SceneObject* obj) {
 
 std::vector<ScreenButtons::Control> ScreenButtons::Visible() {
   std::vector<Control> out;
-  for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
-    if (!b->isActiveAndEnabled() || !b->interactable || !Reachable(b->gameObject())) continue;
+  if (!engine::Runtime::Current()) return out;
+  // A copy: a button made or destroyed meanwhile does not disturb the walk.
+  const std::vector<engine::Button*> all = engine::Button::Instances();
+  for (engine::Button* b : all) {
+    engine::SceneObject* obj = b->gameObject();
+    if (!obj || obj->IsDestroyRequested() || b->IsDestroyRequested()) continue;
+    if (!b->isActiveAndEnabled() || !b->interactable || !Reachable(obj)) continue;
     auto* rt = b->GetComponent<engine::RectTransform>();
     if (!rt) continue;
     std::optional<Action> action;

@@ -1,10 +1,13 @@
 // Locations 1 and 12 played whole, headless, by the autopilot, from the level's load to its win
 // screen: simulated seconds per wall second (the headless loop runs as fast as it can), and the
-// share of the wall time spent inside Bullet's own world step.
+// share of the wall time spent inside Bullet's own world step. A table at the end puts the two
+// locations side by side with the wall time split into Bullet's step and everything else.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +20,14 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+struct Played {
+  double sim = 0, wall = 0, bullet = 0;
+};
+std::map<int, Played>& Results() {
+  static std::map<int, Played> r;
+  return r;
+}
 
 void BM_PlayLocation(benchmark::State& state) {
   const std::string level = std::to_string(state.range(0));
@@ -48,9 +59,23 @@ void BM_PlayLocation(benchmark::State& state) {
   state.counters["simSeconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
   state.counters["simPerWall"] = sim / wall;
   state.counters["bulletShare"] = bullet / wall;
+  Results()[static_cast<int>(state.range(0))] = {sim, wall, bullet};
 }
 BENCHMARK(BM_PlayLocation)->Arg(1)->Arg(12)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (Results().empty()) return 0;
+  std::printf("\nlocation | simulated s | wall s | sim s per wall s | Bullet step s  share | the rest s  share\n");
+  for (const auto& [level, p] : Results()) {
+    if (p.wall <= 0) continue;
+    std::printf("%8d | %11.1f | %6.2f | %16.1f | %13.2f %5.0f%% | %10.2f %5.0f%%\n", level, p.sim, p.wall, p.sim / p.wall,
+                p.bullet, 100 * p.bullet / p.wall, p.wall - p.bullet, 100 * (p.wall - p.bullet) / p.wall);
+  }
+  return 0;
+}

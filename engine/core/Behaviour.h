@@ -21,6 +21,7 @@ class Behaviour : public Component {
   ~Behaviour() override;
 
   bool started() const { return started_; }
+  Behaviour* AsBehaviour() final { return this; }
 
   // Starts a routine owned by this behaviour; its first step runs before this returns.
   // Returns an empty handle if the behaviour is not active (the routine does not run).

@@ -51,7 +51,7 @@ void Component::RefreshLifecycle() {
     Guard("OnEnable", [this] { OnEnable(); });
   } else if (!want && enableDelivered_) {
     enableDelivered_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(this)) b->StopAllRoutines();
+    if (Behaviour* b = AsBehaviour()) b->StopAllRoutines();
     Guard("OnDisable", [this] { OnDisable(); });
   }
 }

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Behaviour;
 class SceneObject;
 class Transform;
 
@@ -44,6 +45,9 @@ class Component : public Object {
   const std::string& name() const override;
 
   bool awakeCalled() const { return awakeCalled_; }
+  // This component as a behaviour, or null: cheaper than a dynamic_cast across libraries, for
+  // the contact delivery that asks it of every component touched every step.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
 
   // Runs a callback, logging anything it throws as an error naming this component and its
   // object. Returns false when it threw.

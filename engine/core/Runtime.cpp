@@ -116,7 +116,7 @@ void Runtime::DestroyComponentNow(Component* c) {
   c->RefreshLifecycle();  // OnDisable if it was enabled
   c->destroyDelivered_ = true;
   if (c->awakeCalled_) c->Guard("OnDestroy", [c] { c->OnDestroy(); });
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (Behaviour* b = c->AsBehaviour()) {
     routines_->StopAll(b);
     UnregisterBehaviour(b);
   }
@@ -164,7 +164,7 @@ void Runtime::DestroyNow(SceneObject* root) {
       if (c->destroyDelivered_) continue;
       c->destroyDelivered_ = true;
       if (c->awakeCalled_) c->Guard("OnDestroy", [c] { c->OnDestroy(); });
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (Behaviour* b = c->AsBehaviour()) {
         routines_->StopAll(b);
         UnregisterBehaviour(b);
       }

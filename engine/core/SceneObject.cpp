@@ -46,7 +46,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
-  if (auto* b = dynamic_cast<Behaviour*>(raw))
+  if (Behaviour* b = raw->AsBehaviour())
     if (Runtime* r = Runtime::Current()) r->RegisterBehaviour(b);
   return raw;
 }

@@ -130,6 +130,8 @@ BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
   solver_ = std::make_unique<JointSolver>();
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
+  // Bounds of sleeping bodies and static colliders are brought up to date when code moves them.
+  world_->setForceUpdateAllAabbs(false);
   filter_ = std::make_unique<PairFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   layerMatrix_.fill(0xffffffffu);
@@ -379,7 +381,11 @@ void BulletWorld::PlaceStandalone(ColliderRecord* r) {
   flags |= r->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (r->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o->setCollisionFlags(flags);
+  // A plain static collider sleeps, as Bullet puts its own static bodies to sleep: the world's
+  // bounds pass then skips it (it is moved only by code, which updates its bounds then), and a
+  // sleeping body resting on it costs no collision work. Triggers stay awake to see sleepers.
   if (r->trigger || r->body) o->forceActivationState(DISABLE_DEACTIVATION);
+  else o->forceActivationState(ISLAND_SLEEPING);
   const PhysicMaterial* m = c.material().get();
   o->setFriction(m ? m->dynamicFriction : 0.6f);
   o->setRestitution(m ? m->bounciness : 0.0f);

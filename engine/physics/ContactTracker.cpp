@@ -227,7 +227,7 @@ void ContactTracker::DeliverSide(Collider* self, RigidBody* selfBody, Collider* 
     list.clear();
     for (auto& comp : target->components())
       if (!comp->IsDestroyRequested())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) list.push_back(b);
+        if (Behaviour* b = comp->AsBehaviour()) list.push_back(b);
     for (size_t i = 0; i < list.size(); ++i) {
       Behaviour* beh = list[i];
       if (!beh->started() || !beh->isActiveAndEnabled()) continue;

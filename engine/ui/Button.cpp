@@ -5,7 +5,25 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 namespace engine {
+
+namespace {
+std::vector<Button*>& AllButtons() {
+  static std::vector<Button*> all;
+  return all;
+}
+}  // namespace
+
+Button::Button() { AllButtons().push_back(this); }
+
+Button::~Button() {
+  auto& all = AllButtons();
+  all.erase(std::find(all.begin(), all.end(), this));
+}
+
+const std::vector<Button*>& Button::Instances() { return AllButtons(); }
 
 void Button::Awake() {
   if (!targetGraphic) targetGraphic = GetComponent<Graphic>();

@@ -4,6 +4,8 @@
 // disabled colour. The target graphic (the object's own graphic unless set) is tinted by state.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -26,6 +28,12 @@ class Button : public Behaviour, public IPointerDownHandler, public IPointerUpHa
 
   UIEvent onClickBindings;
   Event<> onClick;
+
+  Button();
+  ~Button() override;
+  // Every button that exists, in creation order: code that looks for the screen's controls every
+  // frame reads this instead of scanning every object's components.
+  static const std::vector<Button*>& Instances();
 
   bool IsInteractable() const;
   bool isPressed() const { return pressed_; }

@@ -43,6 +43,14 @@ using engine::Vector3;
 constexpr float kRoadWidth = 4;
 constexpr float kWallHeight = 0.6f;
 
+// Horizontal distance from p across the spline (before its start: across its start line).
+inline float OffTrack(const Spline& s, const Vector3& p) {
+  CurveSample q = s.GetProjectionSample(p);
+  Vector3 d = p - q.location;
+  d -= q.tangent * glm::dot(d, q.tangent);
+  return glm::length(Vector3(d.x, 0, d.z));
+}
+
 struct TrackNode {
   Vector3 position;
   Vector3 direction;

@@ -17,14 +17,6 @@
 namespace snaketest {
 namespace {
 
-// Horizontal distance from p across the spline (before its start: across its start line).
-float OffTrack(const Spline& s, const Vector3& p) {
-  CurveSample q = s.GetProjectionSample(p);
-  Vector3 d = p - q.location;
-  d -= q.tangent * glm::dot(d, q.tangent);
-  return glm::length(Vector3(d.x, 0, d.z));
-}
-
 // Distance between the two ends of a hinge (its anchor on this body, its connected anchor on the
 // other), metres: 0 while the joint holds.
 float JointGap(const engine::HingeJoint& j) {

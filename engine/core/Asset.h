@@ -15,6 +15,9 @@ class Asset : public Object {
   // Path under assets/ it was loaded from; empty for assets made at run time.
   const std::string& assetPath() const { return assetPath_; }
   void SetAssetPath(std::string p) { assetPath_ = std::move(p); }
+  // Work a loader put off until first use (an image's pixels), done now; the reason when it
+  // fails, else empty. What checks every asset calls it.
+  virtual std::string FinishLoading() { return {}; }
 
  private:
   std::string assetPath_;

@@ -345,8 +345,15 @@ std::vector<std::string> AssetDatabase::CheckAll() {
   }
   if (ec) errors.push_back(root_.string() + ": cannot list every file (" + ec.message() + ")");
   std::sort(paths.begin(), paths.end());
-  for (auto& p : paths)
-    if (!Load(p)) errors.push_back(ErrorFor(p));
+  for (auto& p : paths) {
+    std::shared_ptr<Asset> asset = Load(p);
+    if (!asset) {
+      errors.push_back(ErrorFor(p));
+      continue;
+    }
+    std::string late = asset->FinishLoading();
+    if (!late.empty()) errors.push_back(p + ": " + late);
+  }
   return errors;
 }
 

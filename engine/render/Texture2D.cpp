@@ -17,9 +17,16 @@ namespace engine {
 
 namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Magenta and black checks of 4 pixels.
+void PaintChecks(Texture2D& t) {
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x) t.SetPixel(x, y, ((x / 4 + y / 4) % 2) ? Color(0, 0, 0, 1) : Color(1, 0, 1, 1));
+}
 }  // namespace
 
 void Texture2D::Resize(int width, int height) {
+  pendingFile_.clear();
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
@@ -30,13 +37,13 @@ Color Texture2D::GetPixel(int x, int y) const {
   if (width_ == 0 || height_ == 0) return Color::Clear();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p = &Decoded()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+  uint8_t* p = &Decoded()[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
@@ -64,15 +71,14 @@ void Texture2D::ReadPixels(const Vector4& rect, int destX, int destY) {
       int sx = x0 + x, sy = y0 + y, dx = destX + x, dy = destY + y;
       if (sx < 0 || sy < 0 || sx >= source.width() || sy >= source.height()) continue;
       if (dx < 0 || dy < 0 || dx >= width_ || dy >= height_) continue;
-      const uint8_t* s = &source.pixels_[(static_cast<size_t>(sy) * static_cast<size_t>(source.width_) + static_cast<size_t>(sx)) * 4];
-      std::copy(s, s + 4, &pixels_[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * 4]);
+      const uint8_t* s = &source.Decoded()[(static_cast<size_t>(sy) * static_cast<size_t>(source.width_) + static_cast<size_t>(sx)) * 4];
+      std::copy(s, s + 4, &Decoded()[(static_cast<size_t>(dy) * static_cast<size_t>(width_) + static_cast<size_t>(dx)) * 4]);
     }
 }
 
 std::shared_ptr<Texture2D> Texture2D::MissingTexture() {
   auto t = std::make_shared<Texture2D>(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) t->SetPixel(x, y, ((x / 4 + y / 4) % 2) ? Color(0, 0, 0, 1) : Color(1, 0, 1, 1));
+  PaintChecks(*t);
   t->filterMode = FilterMode::Point;
   t->SetName("MissingTexture");
   return t;
@@ -89,29 +95,62 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
 
 std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::string& error) {
   int w = 0, h = 0, channels = 0;
-  if (stbi_info(path.c_str(), &w, &h, &channels) && (w > kMaxSize || h > kMaxSize)) {
-    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
-            std::to_string(kMaxSize) + " a side";
-    return nullptr;
-  }
-  // Image files list the top row first; ours is bottom first.
-  stbi_set_flip_vertically_on_load_thread(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-  stbi_set_flip_vertically_on_load_thread(0);
-  if (!data) {
+  if (!stbi_info(path.c_str(), &w, &h, &channels)) {
     std::error_code ec;
     const char* why = std::filesystem::exists(path, ec) ? stbi_failure_reason() : "file not found";
     // stb_image names an unknown chunk by its type bytes, which can make the reason empty.
     error = why && *why ? why : "unknown reason";
     return nullptr;
   }
-  auto t = std::make_shared<Texture2D>(w, h);
-  std::copy(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, t->pixels_.begin());
-  stbi_image_free(data);
+  if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
+    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+            std::to_string(kMaxSize) + " a side";
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture2D>();
+  t->width_ = w;
+  t->height_ = h;
+  t->pendingFile_ = path;
   t->SetName(std::filesystem::path(path).stem().string());
   t->SetAssetPath(path);
   t->MarkChanged();
   return t;
+}
+
+std::string Texture2D::FinishLoading() {
+  if (pendingFile_.empty()) return {};
+  const std::string file = pendingFile_;
+  pendingFile_.clear();
+  // Image files list the top row first; ours is bottom first.
+  int w = 0, h = 0, channels = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  stbi_set_flip_vertically_on_load_thread(0);
+  std::string error;
+  if (!data) {
+    const char* why = stbi_failure_reason();
+    error = why && *why ? why : "unknown reason";
+  } else if (w != width_ || h != height_) {
+    error = "the image changed size since it was opened";
+  }
+  if (!error.empty()) {
+    if (data) stbi_image_free(data);
+    // The size stays what the header said, so whatever already uses it keeps working.
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    PaintChecks(*this);
+    Log::Error("Texture " + file + ": cannot decode (" + error + "); using the missing-texture checks");
+    MarkChanged();
+    return "not an image this game can read (" + error + ")";
+  }
+  pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(data);
+  MarkChanged();
+  return {};
+}
+
+std::vector<uint8_t>& Texture2D::Decoded() const {
+  if (!pendingFile_.empty()) const_cast<Texture2D*>(this)->FinishLoading();
+  return pixels_;
 }
 
 bool Texture2D::SavePNG(const std::string& path) const {
@@ -120,7 +159,7 @@ bool Texture2D::SavePNG(const std::string& path) const {
     return false;
   }
   stbi_flip_vertically_on_write(1);
-  int ok = stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4);
+  int ok = stbi_write_png(path.c_str(), width_, height_, 4, Decoded().data(), width_ * 4);
   stbi_flip_vertically_on_write(0);
   if (!ok) Log::Error("PNG " + path + ": cannot write the file");
   return ok != 0;

@@ -1,5 +1,7 @@
 // CPU-side texture: RGBA8 pixels, row 0 at the bottom (GL order). The renderer uploads it when
 // its version changes. Also the target of a render-target read-back (RenderTexture::ReadPixels).
+// A texture loaded from an image file knows its size from the file's header and decodes the
+// pixels the first time they are asked for: a headless run that never draws never decodes.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,11 @@ class Texture2D : public Texture {
   void SetPixel(int x, int y, const Color& c);
   void Fill(const Color& c);
   // 4 bytes a pixel, width * height * 4 bytes.
-  std::vector<uint8_t>& pixels() { return pixels_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  std::vector<uint8_t>& pixels() { return Decoded(); }
+  const std::vector<uint8_t>& pixels() const { return Decoded(); }
+  // Decodes a file's pixels now; the reason when the file's data is damaged (the texture then
+  // shows the missing-texture checks), else empty.
+  std::string FinishLoading() override;
 
   // Single-channel textures (font atlases) keep their value in alpha, white in colour.
 
@@ -36,7 +41,8 @@ class Texture2D : public Texture {
   // PNG, JPEG, TGA or BMP through stb_image. A file that is missing or unreadable logs an error
   // naming it and yields the magenta fallback (never null).
   static std::shared_ptr<Texture2D> Load(const std::string& path);
-  // The same without the fallback: null, and the reason in `error`.
+  // The same without the fallback: null, and the reason in `error`. Only the header is read
+  // here; damage past it shows when the pixels are decoded.
   static std::shared_ptr<Texture2D> TryLoad(const std::string& path, std::string& error);
   // Magenta and black checks: what a missing texture looks like on screen.
   static std::shared_ptr<Texture2D> MissingTexture();
@@ -54,8 +60,10 @@ class Texture2D : public Texture {
   uint64_t version() const { return version_; }
 
  private:
+  std::vector<uint8_t>& Decoded() const;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable std::string pendingFile_;  // an image file not decoded yet
   uint64_t version_ = 1;
 };
 

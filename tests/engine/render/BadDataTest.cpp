@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "engine/render/GltfImporter.h"
 #include "engine/render/PrimitiveMeshes.h"
@@ -101,6 +102,36 @@ TEST_F(BadDataTest, MissingTextureNamesItAndShowsMagentaChecks) {
     for (int x = 0; x < shot.width(); x += 7) magenta += IsMagenta(shot.GetPixel(x, y));
   EXPECT_GT(magenta, 50);
   (void)c;
+}
+
+TEST_F(BadDataTest, AnImageCutAfterItsHeaderOpensAtItsSizeAndDecodesToChecksWithAnError) {
+  // Only the header is read on loading; the pixels wait for their first use.
+  const std::filesystem::path whole = saveDir() / "whole.png", cut = saveDir() / "cut.png";
+  Texture2D source(32, 16);
+  source.Fill(Color(0, 1, 0, 1));
+  ASSERT_TRUE(source.SavePNG(whole.string()));
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 60u);
+  Write(cut, bytes.substr(0, 50));  // signature and the IHDR chunk, then the data stops
+  std::string error;
+  auto good = Texture2D::TryLoad(whole.string(), error);
+  auto damaged = Texture2D::TryLoad(cut.string(), error);
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(damaged, nullptr) << error;
+  EXPECT_EQ(damaged->width(), 32);
+  EXPECT_EQ(damaged->height(), 16);
+  EXPECT_EQ(errorCount(), 0) << "nothing decoded yet";
+  EXPECT_EQ(good->GetPixel(3, 3), Color(0, 1, 0, 1));
+  const std::string late = damaged->FinishLoading();
+  EXPECT_NE(late.find("not an image this game can read"), std::string::npos) << late;
+  EXPECT_TRUE(LoggedContaining(cut.string() + ": cannot decode"));
+  EXPECT_TRUE(IsMagenta(damaged->GetPixel(0, 0))) << "it shows the missing-texture checks";
+  EXPECT_EQ(damaged->pixels().size(), 32u * 16u * 4u);
+  EXPECT_EQ(damaged->FinishLoading(), "") << "decoded once";
 }
 
 TEST_F(BadDataTest, FileThatIsNotGltfNamesItAndGivesABox) {

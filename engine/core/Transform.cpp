@@ -14,6 +14,7 @@ uint64_t Transform::latestVersion() { return g_transformVersion; }
 
 void Transform::Invalidate() {
   dirty_ = true;
+  rotationDirty_ = true;
   version_ = ++g_transformVersion;
   for (Transform* c : children_) c->Invalidate();
 }
@@ -53,7 +54,11 @@ Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorld
 Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    rotationDirty_ = false;
+  }
+  return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {

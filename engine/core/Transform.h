@@ -91,6 +91,8 @@ class Transform {
   std::vector<Transform*> children_;
   mutable Matrix4 world_{1.0f};
   mutable bool dirty_ = true;
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable bool rotationDirty_ = true;
   uint64_t version_ = 0;
 };
 

@@ -14,14 +14,18 @@ SceneObject::SceneObject(std::string name) : transform_(this) {
 SceneObject::~SceneObject() = default;
 
 bool SceneObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject()->active_) return false;
-  return true;
+  if (activeSeen_ == activityChanges_) return activeInHierarchy_;
+  bool on = true;
+  for (const Transform* t = &transform_; t && on; t = t->parent()) on = t->gameObject()->active_;
+  activeInHierarchy_ = on;
+  activeSeen_ = activityChanges_;
+  return on;
 }
 
 void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   active_ = on;
+  HierarchyChanged();
   RefreshTree();
 }
 
@@ -58,6 +62,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
 }
 
 void SceneObject::OnParentChanged(int previousScene) {
+  HierarchyChanged();
   if (!transform_.parent()) scene_ = previousScene;
   RefreshTree();
 }

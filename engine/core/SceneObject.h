@@ -32,6 +32,7 @@ class SceneObject final : public Object {
   }
   // Counts layer changes of all objects: unchanged means no object changed its layer.
   static uint64_t layerChanges() { return layerChanges_; }
+  static void HierarchyChanged() { ++activityChanges_; }
   bool isStatic() const { return static_; }
   void SetStatic(bool s) { static_ = s; }
 
@@ -113,6 +114,11 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   static inline uint64_t layerChanges_ = 0;
+  // Bumped by every change that can turn an object's hierarchy on or off (SetActive, a new
+  // parent, a detach): activeInHierarchy is kept until it moves.
+  static inline uint64_t activityChanges_ = 1;
+  mutable uint64_t activeSeen_ = 0;
+  mutable bool activeInHierarchy_ = true;
   bool active_ = true;
   bool static_ = false;
   int scene_ = 1;  // meaningful on roots only

@@ -123,6 +123,7 @@ Transform* Transform::root() {
 
 void Transform::DetachFromParent() {
   if (!parent_) return;
+  SceneObject::HierarchyChanged();
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;

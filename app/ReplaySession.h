@@ -69,6 +69,8 @@ class ReplaySession : public engine::FrameHook {
   void RequestWatch();
   void EndWatch();
   void SaveLevel(const RunReport& report);
+  // The challenge the replay's scene loads play (or none, for a level's replay).
+  void PlayChallengeOf(const ReplayFile& file) const;
 
   AppOptions options_;
   engine::Vector2 reference_;
@@ -84,4 +86,6 @@ class ReplaySession : public engine::FrameHook {
   size_t seenEvents_ = 0, savedLevels_ = 0, levelEntries_ = 0;
   bool levelOpen_ = false;
   const RunReport* report_ = nullptr;
+  // What the game was playing before a watch (a challenge's seed, or a level), put back after.
+  std::optional<int> challengeBeforeWatch_;
 };

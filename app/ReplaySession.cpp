@@ -119,7 +119,12 @@ void ReplaySession::OnInput() {
   if (!r) return;
   std::vector<engine::KeyCode> keys;
   std::vector<engine::Vector2> ups;
-  r->Module<engine::InputSystem>().DiscardQueued(&keys, &ups);
+  auto& input = r->Module<engine::InputSystem>();
+  input.DiscardQueued(&keys, &ups);
+  // What the player still holds (a key, a finger) is not the recording's: let go of it as the
+  // replay starts, so its first frame holds what the recording's did.
+  if (releaseHeld_) input.QueueReleaseAll();
+  releaseHeld_ = false;
   for (engine::KeyCode k : keys)
     if (k == engine::KeyCode::Escape) backAsked_ = true;
   if (UIWatchReplay* w = UIWatchReplay::get.Get())
@@ -218,6 +223,7 @@ void ReplaySession::StartPlayback() {
   if (level_) level_->Stop();
   levelOpen_ = false;
   started_ = true;
+  releaseHeld_ = true;
 }
 
 void ReplaySession::EndWatch() {

@@ -79,6 +79,7 @@ class ReplaySession : public engine::FrameHook {
   bool started_ = false;      // player_'s frames are being played
   int bootFrames_ = -1;       // a --replay of a level: frames since start-up's scene load
   bool watchAsked_ = false, backAsked_ = false;
+  bool releaseHeld_ = false;  // the devices' held input is let go at the replay's first frame
   std::unique_ptr<ReplayRecorder> run_, level_;
   std::optional<ReplayFolder> folder_;
   engine::SettingsStore* saved_ = nullptr;

@@ -208,6 +208,26 @@ TEST_F(ReplayRun, WatchReplayAfterAChallengeWinPlaysTheTrackAndLeavesTheBestAndT
   EXPECT_FALSE(ChallengeMode::active());
 }
 
+TEST_F(ReplayRun, WatchReplayAfterALostChallengePlaysItAsLostAndGoesBackToItsRetry) {
+  // Held thin from 1 s on, the snake loses the track; the key is still held when WATCH REPLAY
+  // (under the lose card) is tapped, and the replay holds it only as the recording did.
+  WriteBytes(Path("in.txt"), "0.5 tap\n1 keydown Space\n30 tap 540 1445\n62 key Escape\n");
+  ASSERT_EQ(RunIn("lost", {"--challenge", "20261224", "--input", Path("in.txt"), "--seconds", "64"}), 0);
+  engine::DataValue r = ReportOf("lost");
+  ASSERT_EQ(r["results"].size(), 2u) << "the challenge, then its replay";
+  EXPECT_EQ(r["results"][0]["result"].AsString(), "lose");
+  for (const char* key : {"levelName", "result", "segments"})
+    EXPECT_EQ(Text(r["results"][1][key]), Text(r["results"][0][key])) << key;
+  EXPECT_NEAR(r["results"][1]["simSeconds"].AsNumber(), r["results"][0]["simSeconds"].AsNumber(), 0.1);
+  // Esc went on as after the loss: to the same challenge's retry, with no best and no level moved.
+  engine::DataValue levels = r["levels"];
+  EXPECT_EQ(levels[levels.size() - 1]["levelName"].AsString(), "Challenge 20261224");
+  EXPECT_TRUE(ChallengeMode::active());
+  EXPECT_EQ(ChallengeMode::seed(), 20261224);
+  EXPECT_FALSE(r["store"].Has(ChallengeMode::SegmentsKey(20261224)));
+  EXPECT_FALSE(r["store"].Has("current_scene_index"));
+}
+
 // --- Bad files ---
 
 // A small, whole replay: no store values, two frames.

@@ -158,13 +158,14 @@ Options:
                         actions: press [x y], release [x y], tap [x y], key <Name> (down for one
                         frame), keydown <Name>, keyup <Name>; points in UI reference pixels
                         (1080x1920) from the top left, the screen centre by default
-  --record FILE         record the run (level, random state, the settings store's values, every
-                        frame's time step and input) to FILE, to be played with --replay
+  --record FILE         record the run (level or challenge, random state, the settings store's
+                        values, every frame's time step and input) to FILE, to be played with
+                        --replay
   --replay FILE         play a recording back as it was played, on a store in memory (the save is
                         never touched), the controls hidden; Esc ends it. A file from another build
                         or a damaged one plays nothing. Every finished level's replay is kept in
-                        replays/ in the save folder (the last 20 and each level's best); the win and
-                        lose screens offer WATCH REPLAY
+                        replays/ in the save folder (the last 20, each level's and each challenge
+                        seed's best); the win and lose screens offer WATCH REPLAY
   --window WxH          window size in screen coordinates (default 540x960, portrait; shrunk to
                         fit the screen)
   --screenshot F@S      write the frame at S seconds of game time to the PNG file F (repeatable;

@@ -328,7 +328,9 @@ int GameApp::Run() {
     PlayerData::setCurSceneIndex(*options_.level - 1);
     LocationController::locationIndex = *options_.level - 1;
   }
+  // A challenge left going by an earlier run in this process is not this run's.
   if (options_.challenge) ChallengeMode::Begin(*options_.challenge);
+  else ChallengeMode::End();
   replays.BeforeFirstScene();
   const std::string firstScene = options_.scene.empty() ? project.firstScene : options_.scene;
   if (!runtime.scenes().LoadSceneNow(firstScene)) {

@@ -92,6 +92,8 @@ std::string ReplayFile::Encode() const {
   w.Raw(static_cast<uint8_t>(autopilot ? 1 : 0));
   w.Raw(levelIndex);
   w.Str(levelName);
+  w.Raw(challengeSeed);
+  w.Str(challengeTrack);
   for (uint32_t r : random) w.Raw(r);
   w.Raw(gameTime), w.Raw(realTime), w.Raw(fixedTime);
   w.Raw(static_cast<uint32_t>(store.size()));
@@ -163,6 +165,16 @@ ReplayFile ReplayFile::Decode(const std::string& bytes, const std::string& name)
   if (r.levelIndex < 0 || r.levelIndex > kMaxLevelIndex)
     in.FailAt(levelAt, "level index " + std::to_string(r.levelIndex) + " is out of range");
   r.levelName = in.Str("the level name");
+  const size_t seedAt = in.pos();
+  r.challengeSeed = in.Raw<int32_t>("the challenge seed");
+  if (r.challengeSeed < 0)
+    in.FailAt(seedAt, "challenge seed " + std::to_string(r.challengeSeed) + " is not a positive number");
+  const size_t trackAt = in.pos();
+  r.challengeTrack = in.Str("the challenge track");
+  if (r.challengeSeed > 0 && r.challengeTrack.empty())
+    in.FailAt(trackAt, "the replay of challenge " + std::to_string(r.challengeSeed) + " names no challenge track");
+  if (r.challengeSeed == 0 && !r.challengeTrack.empty())
+    in.FailAt(seedAt, "a challenge track is named without a challenge seed");
   for (uint32_t& v : r.random) v = in.Raw<uint32_t>("the random state");
   r.gameTime = in.Raw<double>("the start clocks");
   r.realTime = in.Raw<double>("the start clocks");

@@ -5,6 +5,7 @@
 //   "SERPREPL" (8 bytes)  u32 format version  str build version
 //   u8 start (0: process start, 1: a level's scene load)  u8 sources (1: the autopilot played)
 //   i32 level index  str level name
+//   i32 challenge seed (0: a level)  str challenge track (the description that seed picked)
 //   u32 x4 random state   f64 game time, real time, fixed time (the clocks at the start)
 //   u32 store entries, each: str key  u8 type (0 int, 1 float, 2 string)  i32 | f32 | str
 //   u32 frames, each: f32 time step  u8 flags (1: focused)  u16 events, each:
@@ -23,7 +24,7 @@
 
 class ReplayFile {
  public:
-  static constexpr uint32_t kFormatVersion = 1;
+  static constexpr uint32_t kFormatVersion = 2;
   // Bounds a reader holds every file to.
   static constexpr uint32_t kMaxStoreEntries = 512, kMaxFrames = 4'000'000, kMaxEventsPerFrame = 256,
                             kMaxPoseFloats = 4096;
@@ -64,6 +65,10 @@ class ReplayFile {
   bool autopilot = false;
   int32_t levelIndex = 0;
   std::string levelName;
+  // A challenge's replay plays that seed's track (the player's level index stays as recorded);
+  // the track is named, never opened by its name: it must be the one the seed picks here.
+  int32_t challengeSeed = 0;
+  std::string challengeTrack;
   std::array<uint32_t, 4> random{};
   double gameTime = 0, realTime = 0, fixedTime = 0;
   std::vector<StoreValue> store;

@@ -8,9 +8,11 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/CoreController.h"
 #include "game/core/EGameState.h"
 #include "game/core/PlayerData.h"
+#include "game/level/ChallengeTrack.h"
 #include "game/level/LocationController.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/S_Fragment.h"
@@ -44,6 +46,15 @@ void ReplayRecorder::NoteLevel() {
     const int at = n > 0 ? PlayerData::curSceneIndexIn(n) : -1;
     if (at >= 0 && at < n) file_.levelName = lc->levelSlineMeshes[at];
   }
+  // With no description to pick the location loading plays the level, and so does the replay.
+  file_.challengeTrack = ChallengeMode::active() ? ChallengeTrackOf(ChallengeMode::seed()) : "";
+  file_.challengeSeed = file_.challengeTrack.empty() ? 0 : ChallengeMode::seed();
+}
+
+std::string ReplayRecorder::ChallengeTrackOf(int seed) {
+  LocationController* lc = LocationController::get.Get();
+  if (!lc || lc->challengeTracks.empty() || seed <= 0) return {};
+  return lc->challengeTracks[ChallengeTrack::Pick(seed, lc->challengeTracks.size())];
 }
 
 void ReplayRecorder::OnInput() {

@@ -20,7 +20,8 @@ class ReplayRecorder : public engine::FrameHook {
   // Starts a new recording from this point: the level the store holds, the random state, every
   // value of `store` and the clocks.
   void Begin(ReplayFile::Start start, engine::SettingsStore& store);
-  // Notes the level once its location is loaded (a start-up recording begins before).
+  // Notes the level, and the challenge if one is played, once the scene's location loading is
+  // there (a start-up recording begins before).
   void NoteLevel();
   void OnInput() override;
   // The recording so far, with the outcome as the game stands now.
@@ -31,6 +32,8 @@ class ReplayRecorder : public engine::FrameHook {
 
   // The game's state now: result (or state name), segments, coins and the snake's pose.
   static ReplayFile::Outcome CaptureOutcome();
+  // The challenge description `seed` picks from the scene's list; empty without a list.
+  static std::string ChallengeTrackOf(int seed);
 
  private:
   engine::Vector2 reference_;

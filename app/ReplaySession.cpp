@@ -9,8 +9,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/PlayerData.h"
 #include "game/core/SceneController.h"
+#include "game/level/ChallengeRun.h"
 #include "game/level/LocationController.h"
 #include "game/ui/UIWatchReplay.h"
 
@@ -70,6 +72,7 @@ void ReplaySession::RemoveHooks(engine::Runtime& runtime) {
 void ReplaySession::BeforeFirstScene() {
   if (player_) {
     LocationController::locationIndex = player_->file().levelIndex;
+    PlayChallengeOf(player_->file());
     if (player_->file().start == ReplayFile::Start::Boot) {
       player_->RestoreRandom();
       started_ = true;
@@ -92,7 +95,22 @@ int ReplaySession::AfterFirstScene() {
               << ") is not the shipped level of that number; nothing played\n";
     return 2;
   }
+  if (f.challengeSeed > 0) {
+    const std::string track = ReplayRecorder::ChallengeTrackOf(f.challengeSeed);
+    if (track != f.challengeTrack) {
+      std::cerr << "serpent: --replay " << PrintableText::Of(options_.replayFile) << ": the challenge track "
+                << PrintableText::Of(f.challengeTrack) << " is not the one challenge " << f.challengeSeed
+                << " plays in this build (" << (track.empty() ? "none" : PrintableText::Of(track))
+                << "); nothing played\n";
+      return 2;
+    }
+  }
   return 0;
+}
+
+void ReplaySession::PlayChallengeOf(const ReplayFile& file) const {
+  if (file.challengeSeed > 0) ChallengeMode::Begin(file.challengeSeed);
+  else ChallengeMode::End();
 }
 
 void ReplaySession::OnInput() {
@@ -101,7 +119,12 @@ void ReplaySession::OnInput() {
   if (!r) return;
   std::vector<engine::KeyCode> keys;
   std::vector<engine::Vector2> ups;
-  r->Module<engine::InputSystem>().DiscardQueued(&keys, &ups);
+  auto& input = r->Module<engine::InputSystem>();
+  input.DiscardQueued(&keys, &ups);
+  // What the player still holds (a key, a finger) is not the recording's: let go of it as the
+  // replay starts, so its first frame holds what the recording's did.
+  if (releaseHeld_) input.QueueReleaseAll();
+  releaseHeld_ = false;
   for (engine::KeyCode k : keys)
     if (k == engine::KeyCode::Escape) backAsked_ = true;
   if (UIWatchReplay* w = UIWatchReplay::get.Get())
@@ -158,8 +181,18 @@ void ReplaySession::SaveLevel(const RunReport& report) {
   if (!folder_ || entries.size() <= levelEntries_) return;
   const LevelResults::Entry& e = entries[levelEntries_];
   std::string why;
-  if (auto file = folder_->Save(level_->Take(), e.levelIndex, e.result == "win", static_cast<int>(e.coinsWon),
-                                e.segments, why))
+  const ReplayFile replay = level_->Take();
+  std::optional<std::filesystem::path> file;
+  if (replay.challengeSeed > 0) {
+    // The challenge's own time (tap to play to the end) when its run is still on screen.
+    const ChallengeRun* run = ChallengeRun::get.Get();
+    const float seconds = run && run->seed == replay.challengeSeed && run->result ? run->result->seconds
+                                                                                   : static_cast<float>(e.simSeconds);
+    file = folder_->SaveChallenge(replay, replay.challengeSeed, e.result == "win", e.segments, seconds, why);
+  } else {
+    file = folder_->Save(replay, e.levelIndex, e.result == "win", static_cast<int>(e.coinsWon), e.segments, why);
+  }
+  if (file)
     lastSaved_ = *file;
   else
     engine::Log::Warning("Replay: " + why);
@@ -182,12 +215,15 @@ void ReplaySession::StartPlayback() {
   // then put back what the load itself changed (the games-played count) and the random state.
   player_->SeedStore();
   LocationController::locationIndex = player_->file().levelIndex;
+  if (!commandLine_) challengeBeforeWatch_ = ChallengeMode::active() ? std::optional(ChallengeMode::seed()) : std::nullopt;
+  PlayChallengeOf(player_->file());
   SceneController::ReloadScene();
   player_->SeedStore();
   player_->RestoreRandom();
   if (level_) level_->Stop();
   levelOpen_ = false;
   started_ = true;
+  releaseHeld_ = true;
 }
 
 void ReplaySession::EndWatch() {
@@ -198,6 +234,10 @@ void ReplaySession::EndWatch() {
   engine::Application::SetPaused(false);
   engine::Application::SetFocused(true);
   LocationController::locationIndex = PlayerData::curSceneIndex();
+  // A won challenge has ended (the next level comes back), a lost one goes on to its retry.
+  if (challengeBeforeWatch_) ChallengeMode::Begin(*challengeBeforeWatch_);
+  else ChallengeMode::End();
+  challengeBeforeWatch_.reset();
   SceneController::ReloadScene();
 }
 

@@ -69,6 +69,8 @@ class ReplaySession : public engine::FrameHook {
   void RequestWatch();
   void EndWatch();
   void SaveLevel(const RunReport& report);
+  // The challenge the replay's scene loads play (or none, for a level's replay).
+  void PlayChallengeOf(const ReplayFile& file) const;
 
   AppOptions options_;
   engine::Vector2 reference_;
@@ -77,6 +79,7 @@ class ReplaySession : public engine::FrameHook {
   bool started_ = false;      // player_'s frames are being played
   int bootFrames_ = -1;       // a --replay of a level: frames since start-up's scene load
   bool watchAsked_ = false, backAsked_ = false;
+  bool releaseHeld_ = false;  // the devices' held input is let go at the replay's first frame
   std::unique_ptr<ReplayRecorder> run_, level_;
   std::optional<ReplayFolder> folder_;
   engine::SettingsStore* saved_ = nullptr;
@@ -84,4 +87,6 @@ class ReplaySession : public engine::FrameHook {
   size_t seenEvents_ = 0, savedLevels_ = 0, levelEntries_ = 0;
   bool levelOpen_ = false;
   const RunReport* report_ = nullptr;
+  // What the game was playing before a watch (a challenge's seed, or a level), put back after.
+  std::optional<int> challengeBeforeWatch_;
 };

@@ -1,5 +1,6 @@
 #include "game/core/ChallengeMode.h"
 
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 
@@ -36,4 +37,10 @@ bool ChallengeMode::Record(int seed, const Result& r) {
   store.SetInt(SegmentsKey(seed), r.segments);
   store.SetFloat(TimeKey(seed), r.seconds);
   return true;
+}
+
+std::string ChallengeMode::Describe(const Result& r) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%d IN %.1f S", r.segments, r.seconds);
+  return line;
 }

@@ -26,6 +26,8 @@ class ChallengeMode {
   // Stores `r` as the seed's best when it beats the one kept: more segments, or as many sooner.
   // True when it was stored.
   static bool Record(int seed, const Result& r);
+  // A result as the screens show it: "52 IN 86.1 S".
+  static std::string Describe(const Result& r);
   // The settings-store keys of a seed's best.
   static std::string SegmentsKey(int seed) { return "ChallengeBestSegments_" + std::to_string(seed); }
   static std::string TimeKey(int seed) { return "ChallengeBestTime_" + std::to_string(seed); }

@@ -2,6 +2,7 @@
 
 #include "game/core/GameController.h"
 #include "game/core/PlayerData.h"
+#include "game/level/ChallengeRun.h"
 #include "game/level/LocationController.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
@@ -34,3 +35,5 @@ float UIGameReadout::LevelMaxSegments() { return GameController::get ? GameContr
 int UIGameReadout::LevelNumber() { return PlayerData::curSceneIndex() + 1; }
 
 float UIGameReadout::Coins() { return PlayerData::playerMoney(); }
+
+const ChallengeRun* UIGameReadout::Challenge() { return ChallengeRun::get.Get(); }

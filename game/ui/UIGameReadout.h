@@ -3,6 +3,8 @@
 // segment figures. Each reads as "nothing" when its owner is not in the scene.
 #pragma once
 
+class ChallengeRun;
+
 class UIGameReadout {
  public:
   // Entries of the body builder's snakeFragments; 0 without a builder.
@@ -18,4 +20,7 @@ class UIGameReadout {
   static int LevelNumber();
   // The player's coins (the stored total).
   static float Coins();
+  // The challenge track on screen (its seed, and its result once the run is over); null when
+  // the location is a level.
+  static const ChallengeRun* Challenge();
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UITweens.h"
 #include "game/core/CoreController.h"
+#include "game/level/ChallengeRun.h"
 #include "game/ui/UIGameReadout.h"
 #include "game/ui/UINumberFormat.h"
 
@@ -45,8 +46,12 @@ void UIGameplayPanel::PreUpdatePanel() {
 void UIGameplayPanel::UpdateReadouts() {
   // The level is the one being played until the next scene load, though a win has already
   // stored the next index: the text keeps what it showed since the panel opened.
-  if (levelText && (levelText->text.empty() || CoreController::gameState != EGameState::GameOver))
-    levelText->text = "LEVEL " + std::to_string(UIGameReadout::LevelNumber());
+  // A challenge track is no level of the player's: it shows its seed, as the tap-to-play screen.
+  if (levelText && (levelText->text.empty() || CoreController::gameState != EGameState::GameOver)) {
+    const ChallengeRun* challenge = UIGameReadout::Challenge();
+    levelText->text = challenge ? "CHALLENGE\n#" + std::to_string(challenge->seed)
+                                : "LEVEL " + std::to_string(UIGameReadout::LevelNumber());
+  }
   if (coinsText) coinsText->text = UINumberFormat::General(UIGameReadout::Coins());
   if (segmentsText) segmentsText->text = std::to_string(UIGameReadout::SnakeSegments());
 }

@@ -1,5 +1,5 @@
 // The in-game HUD's content: the level progress bar (the head's distance along the main spline
-// over its length, every frame), the level number, the player's coins and the snake's segments
+// over its length, every frame), the level number (a challenge's seed), the player's coins and the snake's segments
 // (read every frame, so a segment eaten or lost shows at once), and a praise word that flies
 // across the screen on a kill.
 #pragma once
@@ -31,7 +31,7 @@ class UIGameplayPanel : public engine::Behaviour {
   std::shared_ptr<engine::ObjectTemplate> coolTextPrefab;  // a text, placed off screen to the left
   engine::Ref<engine::SceneObject> coolTextParent;
   engine::Ref<engine::Text> currentCoolText;
-  engine::Ref<engine::Text> levelText;     // "LEVEL n"
+  engine::Ref<engine::Text> levelText;     // "LEVEL n", or "CHALLENGE" over "#seed"
   engine::Ref<engine::Text> coinsText;     // the coin total
   engine::Ref<engine::Text> segmentsText;  // segments now
   static engine::Ref<UIGameplayPanel> get;

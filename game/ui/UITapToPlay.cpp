@@ -1,7 +1,5 @@
 #include "game/ui/UITapToPlay.h"
 
-#include <cstdio>
-
 #include "engine/core/Tween.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Text.h"
@@ -30,11 +28,7 @@ void UITapToPlay::PreUpdatePanel() {
     std::string info;
     if (challenge) {
       info = "#" + std::to_string(ChallengeMode::seed());
-      if (auto best = ChallengeMode::Best(ChallengeMode::seed())) {
-        char line[64];
-        std::snprintf(line, sizeof line, "  BEST %d IN %.1f S", best->segments, best->seconds);
-        info += line;
-      }
+      if (auto best = ChallengeMode::Best(ChallengeMode::seed())) info += "  BEST " + ChallengeMode::Describe(*best);
     }
     challengeInfo->text = info;
   }

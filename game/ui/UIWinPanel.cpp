@@ -1,10 +1,14 @@
 #include "game/ui/UIWinPanel.h"
 
+#include <cstdio>
+
 #include "engine/core/Tween.h"
 #include "engine/data/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerData.h"
+#include "game/level/ChallengeRun.h"
 #include "game/ui/UIGameReadout.h"
 #include "game/ui/UINumberFormat.h"
 
@@ -14,6 +18,28 @@ void UIWinPanel::PreUpdatePanel() {
   if (totalText) totalText->text = "";
   ShowFragments();
   if (rewardText) rewardText->text = RewardFormula();
+  ShowChallenge();
+}
+
+void UIWinPanel::ShowChallenge() {
+  if (titleText && !levelTitle_) levelTitle_ = titleText->text;
+  if (praiseText && !levelPraise_) levelPraise_ = praiseText->text;
+  const ChallengeRun* run = UIGameReadout::Challenge();
+  const bool challenge = run && run->won && run->result;
+  const bool newBest = challenge && run->newBest;
+  if (titleText) titleText->text = challenge ? "CHALLENGE WON!" : levelTitle_.value_or("");
+  if (praiseText) praiseText->text = newBest ? "NEW BEST!" : levelPraise_.value_or("");
+  if (!challengeText) return;
+  std::string line;
+  if (challenge) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f S", run->result->seconds);
+    line = "#" + std::to_string(run->seed) + "  " + time;
+    // Not beaten: the best that stands (the store holds it still).
+    if (!newBest)
+      if (auto best = ChallengeMode::Best(run->seed)) line += "  BEST " + ChallengeMode::Describe(*best);
+  }
+  challengeText->text = line;
 }
 
 void UIWinPanel::ShowFragments() {
@@ -69,8 +95,12 @@ SERPENT_REGISTER(UIWinPanel) {
   type.Field("fragmentsText", &UIWinPanel::fragmentsText);
   type.Field("rewardText", &UIWinPanel::rewardText);
   type.Field("totalText", &UIWinPanel::totalText);
+  type.Field("titleText", &UIWinPanel::titleText);
+  type.Field("praiseText", &UIWinPanel::praiseText);
+  type.Field("challengeText", &UIWinPanel::challengeText);
   type.Method("PreUpdatePanel", &UIWinPanel::PreUpdatePanel);
   type.Method("ShowFragments", &UIWinPanel::ShowFragments);
   type.Method("UpdatePanel", &UIWinPanel::UpdatePanel);
   type.Method("ShowMoney", &UIWinPanel::ShowMoney);
+  type.Method("ShowChallenge", &UIWinPanel::ShowChallenge);
 }

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ReplayWithAutoplay", {"--autoplay", "--replay", "a.rpl"}, "--replay and --autoplay exclude each other"},
         RefusedCase{"ReplayWithInput", {"--replay", "a.rpl", "--input", "t.txt"}, "--replay and --input exclude each other"},
         RefusedCase{"ReplayWithSet", {"--replay", "a.rpl", "--set", "playerMoney=5"}, "--replay and --set exclude each other"},
+        RefusedCase{"ReplayWithChallenge", {"--replay", "a.rpl", "--challenge", "20261224"},
+                    "--replay and --challenge exclude each other"},
         RefusedCase{"ReplayNoFile", {"--replay"}, "--replay needs a value"}),
     [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 

@@ -1,6 +1,7 @@
 // Replays: a recorded run plays back to the bit (results, events, the snake's final pose), with
-// a fixed or a varying frame time; a bad file is refused with the place and the reason and plays
-// nothing; the save folder keeps the last replays and each level's best.
+// a fixed or a varying frame time, a challenge's on its own track; a bad file is refused with
+// the place and the reason and plays nothing; the save folder keeps the last replays, each
+// level's best and each challenge seed's best.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "app/ReplayFile.h"
 #include "app/ReplayFolder.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/ChallengeMode.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/support/TempDir.h"
 
@@ -140,6 +142,92 @@ TEST_F(ReplayRun, WatchReplayPlaysTheLevelAgainAndEscGoesOnWithTheCoinsPaidOnce)
   EXPECT_EQ(ReplayFolder(dir.path() / "watch").List().size(), 1u);
 }
 
+TEST_F(ReplayRun, AChallengeReplaysOnItsOwnTrackToTheBitAndItsKeptReplayPlaysItBack) {
+  const int seed = 20261225;
+  const std::string name = "Challenge " + std::to_string(seed);
+  ASSERT_EQ(RunIn("played", {"--challenge", std::to_string(seed), "--autoplay", "--play-levels", "1", "--record",
+                             Path("a.rpl")}),
+            0);
+  const ReplayFile a = ReplayFile::Load(Path("a.rpl"));
+  EXPECT_EQ(a.challengeSeed, seed);
+  EXPECT_EQ(a.challengeTrack.rfind("challenges/", 0), 0u) << a.challengeTrack;
+  ASSERT_EQ(RunIn("replayed", {"--replay", Path("a.rpl"), "--record", Path("b.rpl")}), 0);
+  EXPECT_EQ(Played("replayed"), Played("played"));
+  EXPECT_EQ(ReadBytes(Path("a.rpl")), ReadBytes(Path("b.rpl")));
+  engine::DataValue played = ReportOf("played");
+  ASSERT_EQ(played["results"].size(), 1u);
+  EXPECT_EQ(played["results"][0]["levelName"].AsString(), name);
+  EXPECT_EQ(played["results"][0]["result"].AsString(), "win");
+  // The same best, to the bit, in the replay's store in memory; none in its save folder.
+  for (const std::string& key : {ChallengeMode::SegmentsKey(seed), ChallengeMode::TimeKey(seed)})
+    EXPECT_EQ(Text(ReportOf("replayed")["store"][key]), Text(played["store"][key])) << key;
+  {
+    engine::SettingsStore untouched(dir.path() / "replayed");
+    EXPECT_TRUE(untouched.Keys().empty());
+  }
+
+  // Kept in replays/ under the seed, it plays the challenge's track again.
+  ReplayFolder kept(dir.path() / "played");
+  ASSERT_EQ(kept.List().size(), 1u);
+  const ReplayFolder::Entry e = kept.List()[0];
+  EXPECT_EQ(e.challenge, seed);
+  EXPECT_TRUE(e.won);
+  EXPECT_EQ(e.segments, played["results"][0]["segments"].AsInt());
+  EXPECT_NEAR(e.millis, played["store"][ChallengeMode::TimeKey(seed)].AsFloat() * 1000, 1);
+  ASSERT_EQ(RunIn("watched", {"--replay", e.file.string()}), 0);
+  engine::DataValue watched = ReportOf("watched");
+  ASSERT_EQ(watched["results"].size(), 1u);
+  EXPECT_EQ(watched["results"][0]["levelName"].AsString(), name);
+  EXPECT_EQ(Text(watched["results"][0]["result"]), Text(played["results"][0]["result"]));
+  EXPECT_EQ(Text(watched["results"][0]["segments"]), Text(played["results"][0]["segments"]));
+  EXPECT_EQ(Text(watched["results"][0]["coinsWon"]), Text(played["results"][0]["coinsWon"]));
+  // A level's replay starts in a running game (see ReplaySession::Finish): its time is held to a
+  // few frames, not to the bit.
+  EXPECT_NEAR(watched["store"][ChallengeMode::TimeKey(seed)].AsFloat(), played["store"][ChallengeMode::TimeKey(seed)].AsFloat(),
+              0.5f);
+}
+
+TEST_F(ReplayRun, WatchReplayAfterAChallengeWinPlaysTheTrackAndLeavesTheBestAndTheLevelAlone) {
+  // Tap to play the challenge, win at once (debug W), WATCH REPLAY under the win card, Esc.
+  WriteBytes(Path("in.txt"), "0.5 tap\n3 key W\n14.5 tap 540 1540\n20 key Escape\n");
+  ASSERT_EQ(RunIn("watch", {"--level", "2", "--challenge", "20261224", "--input", Path("in.txt"), "--seconds", "21"}), 0);
+  engine::DataValue r = ReportOf("watch");
+  ASSERT_EQ(r["results"].size(), 2u) << "the challenge, then its replay";
+  for (const char* key : {"levelName", "result", "segments", "coinsWon"})
+    EXPECT_EQ(Text(r["results"][1][key]), Text(r["results"][0][key])) << key;
+  EXPECT_EQ(r["results"][1]["levelName"].AsString(), "Challenge 20261224");
+  // The best is the challenge's own, as its win stored it; the replay's went to its store in memory.
+  EXPECT_EQ(r["store"][ChallengeMode::SegmentsKey(20261224)].AsInt(), r["results"][0]["segments"].AsInt());
+  EXPECT_NEAR(r["store"][ChallengeMode::TimeKey(20261224)].AsFloat(), 2.5f, 0.1f);
+  EXPECT_EQ(r["store"]["current_scene_index"].AsInt(), 1) << "level 2, as it was";
+  EXPECT_EQ(r["store"]["playerMoney"].AsNumber(), r["results"][0]["coinsWon"].AsNumber());
+  // Esc went on as after the win itself: back to the saved level.
+  EXPECT_EQ(r["state"].AsString(), "Menu");
+  engine::DataValue levels = r["levels"];
+  EXPECT_EQ(levels[levels.size() - 1]["levelName"].AsString(), "Location02");
+  EXPECT_FALSE(ChallengeMode::active());
+}
+
+TEST_F(ReplayRun, WatchReplayAfterALostChallengePlaysItAsLostAndGoesBackToItsRetry) {
+  // Held thin from 1 s on, the snake loses the track; the key is still held when WATCH REPLAY
+  // (under the lose card) is tapped, and the replay holds it only as the recording did.
+  WriteBytes(Path("in.txt"), "0.5 tap\n1 keydown Space\n30 tap 540 1445\n62 key Escape\n");
+  ASSERT_EQ(RunIn("lost", {"--challenge", "20261224", "--input", Path("in.txt"), "--seconds", "64"}), 0);
+  engine::DataValue r = ReportOf("lost");
+  ASSERT_EQ(r["results"].size(), 2u) << "the challenge, then its replay";
+  EXPECT_EQ(r["results"][0]["result"].AsString(), "lose");
+  for (const char* key : {"levelName", "result", "segments"})
+    EXPECT_EQ(Text(r["results"][1][key]), Text(r["results"][0][key])) << key;
+  EXPECT_NEAR(r["results"][1]["simSeconds"].AsNumber(), r["results"][0]["simSeconds"].AsNumber(), 0.1);
+  // Esc went on as after the loss: to the same challenge's retry, with no best and no level moved.
+  engine::DataValue levels = r["levels"];
+  EXPECT_EQ(levels[levels.size() - 1]["levelName"].AsString(), "Challenge 20261224");
+  EXPECT_TRUE(ChallengeMode::active());
+  EXPECT_EQ(ChallengeMode::seed(), 20261224);
+  EXPECT_FALSE(r["store"].Has(ChallengeMode::SegmentsKey(20261224)));
+  EXPECT_FALSE(r["store"].Has("current_scene_index"));
+}
+
 // --- Bad files ---
 
 // A small, whole replay: no store values, two frames.
@@ -157,7 +245,8 @@ ReplayFile Small() {
 }
 
 // Where the fields of Small() lie.
-size_t StoreCountAt() { return 8 + 4 + 2 + std::strlen(ReplayFile::BuildVersion()) + 1 + 1 + 4 + 2 + 10 + 16 + 24; }
+size_t ChallengeSeedAt() { return 8 + 4 + 2 + std::strlen(ReplayFile::BuildVersion()) + 1 + 1 + 4 + 2 + 10; }
+size_t StoreCountAt() { return ChallengeSeedAt() + 4 + 2 + 16 + 24; }
 size_t FrameCountAt() { return StoreCountAt() + 4; }
 size_t FirstFrameAt() { return FrameCountAt() + 4; }
 
@@ -224,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NotAReplay", [] { return std::string("just some text\n"); }, "not a serpent replay"},
         BadFile{"Empty", [] { return std::string(); }, "not a serpent replay"},
         BadFile{"NewerFormat", Patched([](std::string& b) { Put32(b, 8, ReplayFile::kFormatVersion + 1); }),
-                "replay format version 2, this build reads version 1"},
+                "replay format version 3, this build reads version 2"},
         BadFile{"OtherBuild", Edited([](ReplayFile& f) { f.buildVersion = "0.0.1-other"; }),
                 "recorded by serpent 0.0.1-other"},
         BadFile{"CutInTheHeader", Patched([](std::string& b) { b.resize(20); }), "truncated"},
@@ -251,16 +340,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FlippedBit", Patched([](std::string& b) { b[FirstFrameAt()] ^= 1; }),
                 "the checksum does not match: the file is damaged"},
         BadFile{"NotAShippedLevel", Edited([](ReplayFile& f) { f.levelName = "../../../etc/passwd"; }),
-                "is not the shipped level of that number", true}),
+                "is not the shipped level of that number", true},
+        BadFile{"NegativeChallengeSeed", Patched([](std::string& b) { Put32(b, ChallengeSeedAt(), 0x80000000u); }),
+                "challenge seed -2147483648 is not a positive number"},
+        BadFile{"ChallengeWithoutTrack", Edited([](ReplayFile& f) { f.challengeSeed = 20261224; }),
+                "the replay of challenge 20261224 names no challenge track"},
+        BadFile{"TrackWithoutChallenge", Edited([](ReplayFile& f) { f.challengeTrack = "challenges/Meadow.asset.json"; }),
+                "a challenge track is named without a challenge seed"},
+        BadFile{"NotTheSeedsTrack",
+                Edited([](ReplayFile& f) {
+                  f.levelName = "levels/Location01.template.json";  // the shipped first level
+                  f.challengeSeed = 20261224;
+                  f.challengeTrack = "../challenges/Elsewhere.asset.json";
+                }),
+                "is not the one challenge 20261224 plays in this build", true}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
 
 // --- The save folder's replays ---
 
-TEST(ReplayFolderTest, KeepsTheLastTwentyAndEachLevelsBest) {
+class ReplayFolderTest : public ::testing::Test {
+ protected:
   testsupport::TempDir dir;
-  ReplayFolder folder(dir.path());
+  ReplayFolder folder{dir.path()};
   const ReplayFile f = Small();
   std::string why;
+};
+
+TEST_F(ReplayFolderTest, KeepsTheLastTwentyAndEachLevelsBest) {
   // Level 0's best is an early win; level 1's a win among the last twenty; level 2 only lost.
   ASSERT_TRUE(folder.Save(f, 0, true, 500, 30, why)) << why;
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(folder.Save(f, 0, i % 2 == 0, 100 + i, 10, why)) << why;
@@ -281,6 +387,36 @@ TEST(ReplayFolderTest, KeepsTheLastTwentyAndEachLevelsBest) {
   EXPECT_TRUE(fs::exists(folder.dir() / "notes.txt"));
   EXPECT_TRUE(fs::is_symlink(folder.dir() / "000001-L009-win-c000900-s009.rpl"));
   for (const auto& e : kept) EXPECT_NO_THROW(ReplayFile::Load(e.file.string())) << e.file;
+}
+
+TEST_F(ReplayFolderTest, KeepsEachChallengeSeedsBestAsTheChallengeCountsIt) {
+  // Seed 7: a long loss, a slow win, a faster win with fewer segments, then the best: as many
+  // segments as the slow one, sooner. Seed 8 only lost, once long and once short. Seed 7 of a
+  // level (level index 7) is another key altogether.
+  ASSERT_TRUE(folder.SaveChallenge(f, 7, false, 0, 90, why)) << why;
+  ASSERT_TRUE(folder.SaveChallenge(f, 7, true, 30, 80, why));
+  ASSERT_TRUE(folder.SaveChallenge(f, 7, true, 20, 40, why));
+  ASSERT_TRUE(folder.SaveChallenge(f, 7, true, 30, 61.2346f, why));
+  ASSERT_TRUE(folder.SaveChallenge(f, 8, false, 0, 50, why));
+  ASSERT_TRUE(folder.SaveChallenge(f, 8, false, 0, 10, why));
+  ASSERT_TRUE(folder.Save(f, 7, false, 0, 1, why));
+  for (int i = 0; i < 25; ++i) ASSERT_TRUE(folder.Save(f, 1, true, i, 5, why));
+  EXPECT_FALSE(folder.SaveChallenge(f, 0, true, 1, 1, why)) << "no seed 0";
+
+  std::vector<ReplayFolder::Entry> kept = folder.List();
+  ASSERT_EQ(kept.size(), ReplayFolder::kKeepLast + 3) << "the last 20, seed 7's best, seed 8's and level 7's";
+  EXPECT_EQ(kept[0].file.filename(), "000004-C7-win-s030-t00061235.rpl");
+  EXPECT_EQ(kept[0].challenge, 7);
+  EXPECT_EQ(kept[0].millis, 61235);
+  EXPECT_EQ(kept[1].file.filename(), "000005-C8-lose-s000-t00050000.rpl") << "the loss that went furthest";
+  EXPECT_EQ(kept[2].level, 7);
+  EXPECT_EQ(kept[2].challenge, 0);
+  // Names of another spelling are not the folder's: never counted, never removed.
+  WriteBytes((folder.dir() / "000001-C7-win-s30-t61235.rpl").string(), "mine");
+  WriteBytes((folder.dir() / "000001-C-7-win-s030-t00061235.rpl").string(), "mine");
+  folder.Prune();
+  EXPECT_EQ(folder.List().size(), kept.size());
+  EXPECT_TRUE(fs::exists(folder.dir() / "000001-C7-win-s30-t61235.rpl"));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(GameCanvasTest, TemplateWiresEveryScreenAndItsContentBindings) {
       {"GamePanel", Style::Fade, {"GamePanel UIGameplayPanel.PreUpdatePanel"}, {"GamePanel UIGameplayPanel.UpdatePanel"}},
       {"RewardPanel", Style::TweenSize, {"RewardPanel UIRewardPanel.PreUpdatePanel"}, {"RewardPanel UIRewardPanel.UpdatePanel"}},
       {"WinPanel", Style::TweenSize, {"WinPanel UIWinPanel.PreUpdatePanel"}, {"WinPanel UIWinPanel.UpdatePanel"}},
-      {"LosePanel", Style::TweenSize, {}, {}},
+      {"LosePanel", Style::TweenSize, {"LosePanel UILosePanel.PreUpdatePanel"}, {}},
       {"LoadingPanel", Style::Fade, {}, {}},
   };
   std::vector<UIPanel*> listed;

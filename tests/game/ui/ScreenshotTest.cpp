@@ -28,16 +28,20 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Text.h"
+#include "game/core/ChallengeMode.h"
 #include "game/core/EventsController.h"
 #include "game/core/GameController.h"
 #include "game/core/PlayerData.h"
+#include "game/level/ChallengeRun.h"
 #include "game/level/LocationController.h"
 #include "game/snake/S_Fragment.h"
 #include "game/snake/SnakeBuilder.h"
 #include "game/snake/SnakeController.h"
 #include "game/track/Spline.h"
 #include "game/ui/UIController.h"
+#include "game/ui/UILosePanel.h"
 #include "game/ui/UIPanel.h"
+#include "game/ui/UIWinPanel.h"
 #include "tests/game/ui/GameCanvasFixture.h"
 
 using engine::Color;
@@ -118,6 +122,29 @@ class ScreenshotTest : public uitest::GameCanvasFixture {
     auto* snake = o->AddComponent<SnakeController>();
     snake->curDistanceInCurv = 80 * share;
     SnakeController::get = snake;
+  }
+  // The location is the challenge track of `seed`, played from tap to play for `seconds` and
+  // ended for `reason` through the game's own flow (the run keeps its result and best).
+  void Challenge(int seed, float seconds, EventsController::EGameOverReason reason) {
+    ChallengeMode::Begin(seed);
+    runtime().CreateObject("ChallengeTrack")->AddComponent<ChallengeRun>()->seed = seed;
+    Panel("TapToPlay")->Hide();
+    HUB_RAISE(OnTapToPlay);
+    StepSeconds(seconds);
+    HUB_RAISE(OnGameOver, reason);
+  }
+  // The win card of challenge 20261224 won with 7 segments in 2.5 s, over a stored best.
+  void WinChallengeOver(ChallengeMode::Result best) {
+    Snake(7);
+    Level(10, 52, 1);
+    ChallengeMode::Record(20261224, best);
+    Challenge(20261224, 2.5f, EventsController::EGameOverReason::Win);
+    Panel("WinPanel")->Show();
+    StepSeconds(1.2f);  // the pop, then the coin count-up
+  }
+  void TearDown() override {
+    ChallengeMode::End();
+    GameCanvasFixture::TearDown();
   }
   UIPanel* Panel(const std::string& name) { return Get<UIPanel>(name); }
 
@@ -258,6 +285,61 @@ TEST_F(ScreenshotTest, Lose) {
   EXPECT_GT(retry.b, 0.8f);
   EXPECT_LT(retry.r, 0.4f);  // blue
   CompareWithGolden(shot, "lose");
+}
+
+TEST_F(ScreenshotTest, InGameOnAChallengeTrack) {
+  ASSERT_TRUE(ok) << "no offscreen OpenGL context";
+  Snake(6);
+  Level(10, 52, 0.3f);
+  ChallengeMode::Begin(20261224);
+  runtime().CreateObject("ChallengeTrack")->AddComponent<ChallengeRun>()->seed = 20261224;
+  Panel("TapToPlay")->Hide();
+  HUB_RAISE(OnTapToPlay);
+  StepSeconds(0.5f);
+  Shoot();
+  EXPECT_EQ(errorCount(), 0);
+  EXPECT_EQ(Get<engine::Text>("GamePanel/Tween/LevelPill/LevelText")->text, "CHALLENGE\n#20261224");
+  EXPECT_GT(CountNear(shot, "GamePanel/Tween/LevelPill", kWhite, 0.05f), 300) << "no challenge label drawn";
+  CompareWithGolden(shot, "in_game_challenge");
+}
+
+TEST_F(ScreenshotTest, AChallengeWinThatIsANewBest) {
+  ASSERT_TRUE(ok) << "no offscreen OpenGL context";
+  WinChallengeOver({5, 90});
+  Shoot();
+  EXPECT_EQ(errorCount(), 0);
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/Ribbon/Title")->text, "CHALLENGE WON!");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/Praise")->text, "NEW BEST!");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/ChallengeText")->text, "#20261224  2.5 S");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/SegmentsRow/FragmentsText")->text, "7/52");
+  EXPECT_EQ(ChallengeMode::Best(20261224)->segments, 7);
+  EXPECT_EQ(PlayerData::curSceneIndex(), 4) << "a challenge moves no level on";
+  CompareWithGolden(shot, "win_challenge");
+}
+
+// Text only: the same card when the best stands, the lose card of a challenge, and a level's
+// cards after a challenge, which are the level's again.
+TEST_F(ScreenshotTest, AChallengeWinThatIsNoBestAndALostChallengeShowTheBestThatStands) {
+  ASSERT_TRUE(ok) << "no offscreen OpenGL context";
+  WinChallengeOver({9, 40});
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/Praise")->text, "GREAT RUN!");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/ChallengeText")->text, "#20261224  2.5 S  BEST 9 IN 40.0 S");
+  EXPECT_FALSE(ChallengeMode::active()) << "a win ends the challenge";
+
+  Challenge(20261225, 1, EventsController::EGameOverReason::Lose);
+  StepSeconds(0.5f);
+  EXPECT_EQ(Get<engine::Text>("LosePanel/Tween/Card/Ribbon/Title")->text, "CHALLENGE FAILED");
+  EXPECT_EQ(Get<engine::Text>("LosePanel/Tween/Card/ChallengeText")->text, "#20261225  NO BEST YET");
+  EXPECT_TRUE(ChallengeMode::active()) << "a loss keeps the challenge for the retry";
+
+  engine::DestroyImmediate(ChallengeRun::get->gameObject());
+  Get<UIWinPanel>("WinPanel")->PreUpdatePanel();
+  Get<UILosePanel>("LosePanel")->PreUpdatePanel();
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/Ribbon/Title")->text, "LEVEL COMPLETE!");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/Praise")->text, "GREAT RUN!");
+  EXPECT_EQ(Get<engine::Text>("WinPanel/Tween/Card/ChallengeText")->text, "");
+  EXPECT_EQ(Get<engine::Text>("LosePanel/Tween/Card/Ribbon/Title")->text, "LEVEL FAILED");
+  EXPECT_EQ(Get<engine::Text>("LosePanel/Tween/Card/ChallengeText")->text, "");
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "game/core/EventsController.h"
 #include "game/track/CurveSample.h"
 
+namespace engine {
+class RigidBody;
+}
+
 class SnakeBuilder;
 class Spline;
 
@@ -61,6 +65,16 @@ class SnakeController : public engine::Behaviour {
   void Scaling();
   void RotationAndMoveByCurveSample();
   void LimitVelocity();
+  // The body lengthens as it swells and shortens as it thins. Each segment is carried back (or
+  // drawn up) at the speed the chain ahead of it grows (or shrinks), so that the head keeps its
+  // pace and the rear takes up the change without the joints having to push the body apart: a
+  // long hinged chain pushed from within folds up against the road's friction.
+  void TakeUpGrowth();
+  // What of the head's push its speed cap would take back is handed on down the body: each
+  // segment is brought up to the speed of the one ahead of it, along the way to it.
+  void CarryPushAlongBody(engine::RigidBody& headBody);
+  engine::Routine DropCarry();
+  engine::RoutineHandle dropCarry_;
   void GroundCheck();
   void Kill();
   void Impact();

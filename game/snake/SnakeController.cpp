@@ -176,27 +176,49 @@ void SnakeController::RotationAndMoveByCurveSample() {
   CarryPushAlongBody(*headBody);
 }
 
+namespace {
+// How many segments behind the head the head hauls on its own, and the joints hold together as
+// the body swells and thins: as many as the locations let a snake grow to (56). A longer body is
+// helped along (TakeUpGrowth, CarryPushAlongBody).
+constexpr size_t kHauledByHead = 60;
+// Share of the body's lengthening (or shortening) that the rear is carried back (or drawn up)
+// by; the joints push out (or pull in) the rest, to both ends, as ever. All of it carried, the
+// joints' slow correction of their anchors pulls the head back after it, and a long snake's tail
+// runs far back down the road; none of it, a long chain pushed apart from within folds up
+// against the road's friction.
+constexpr float kGrowthCarried = 0.5f;
+}  // namespace
+
 void SnakeController::CarryPushAlongBody(engine::RigidBody& headBody) {
   ::SnakeBuilder* builder = SnakeBuilder.Get();
-  S_Fragment* head = builder ? builder->m_headFragment.Get() : nullptr;
-  if (!head) return;
+  if (!builder || builder->snakeFragments.size() <= kHauledByHead + 1) return;
   const float cap = maxVelocity * SpeedBySizeMultiply();
   const float headSpeed = glm::length(headBody.velocity());
   if (headSpeed <= maxVelocity) return;
   float budget = (headSpeed - cap) * headBody.mass();  // N*s
-  float aheadSpeed = cap;
-  Vector3 aheadPosition = headBody.position();
   auto& list = builder->snakeFragments;
-  for (size_t i = 1; i < list.size() && budget > 0; ++i) {
+  // Each segment past the hauled ones is brought up to the speed of the one ahead of it, along
+  // the way to it, and no faster than the cap.
+  float aheadSpeed = cap;
+  Vector3 aheadPosition(0);
+  bool first = true;
+  for (size_t i = kHauledByHead - 1; i < list.size() && budget > 0; ++i) {
     S_Fragment* f = list[i].Get();
     engine::RigidBody* b = f ? f->body.Get() : nullptr;
     if (!b || b->isKinematic()) continue;
     const Vector3 position = b->position();
     Vector3 to = aheadPosition - position;
     aheadPosition = position;
-    if (glm::length(to) < engine::math::kEpsilon) continue;
+    if (first || glm::length(to) < engine::math::kEpsilon) {
+      first = false;
+      continue;
+    }
     to = glm::normalize(to);
     const float along = glm::dot(b->velocity(), to);
+    if (i <= kHauledByHead) {  // the last one the head hauls: the pace of the rest
+      aheadSpeed = std::clamp(along, 0.0f, cap);
+      continue;
+    }
     const float dv = std::min(std::max(0.0f, aheadSpeed - along), budget / b->mass());
     if (dv > 0) b->AddForce(to * dv, engine::ForceMode::VelocityChange);
     budget -= dv * b->mass();
@@ -218,18 +240,10 @@ void SnakeController::LimitVelocity() {
   }
 }
 
-namespace {
-// Share of the body's lengthening (or shortening) that the rear is carried back (or drawn up)
-// by; the joints push out (or pull in) the rest, to both ends, as ever. All of it carried, the
-// joints' slow correction of their anchors pulls the head back after it, and a long snake's tail
-// runs far back down the road; none of it, a long chain pushed apart from within folds up
-// against the road's friction.
-constexpr float kGrowthCarried = 0.5f;
-}  // namespace
-
 void SnakeController::TakeUpGrowth() {
   ::SnakeBuilder* builder = SnakeBuilder.Get();
   if (!builder) return;
+  const bool helped = builder->snakeFragments.size() > kHauledByHead + 1;
   const float dt = engine::Time::fixedDeltaTime();
   // From the head backwards: `ahead` is how fast the chain between the head and this segment's
   // pivot has lengthened since the last step, m/s (below 0 while it shrinks).
@@ -251,9 +265,8 @@ void SnakeController::TakeUpGrowth() {
     const float speed = ahead;
     ahead += rear * grown / dt;
     engine::RigidBody* b = f->body.Get();
-    if (!b || b->isKinematic()) continue;
+    if (!helped || speed == 0 || !b || b->isKinematic()) continue;
     const Vector3 carried = -f->transform()->forward() * speed * kGrowthCarried;
-    if (speed == 0) continue;
     b->AddForce(carried, engine::ForceMode::VelocityChange);
     f->growthVelocity = carried;
     if (!dropCarry_.IsRunning()) dropCarry_ = StartRoutine(DropCarry());

@@ -1,9 +1,9 @@
 // One physics step of a hinged chain (25, 100 or 300 segments) driven along a 750 m closed
 // triangle-mesh track (floor and side walls), much as the game drives the snake: the head turns
 // towards an aim point by a rotation move, every segment is held to 5 m/s and has its spin
-// cancelled. The head is pushed, harder the longer the chain, as the game pushes it, and what of
-// the push the cap would take back goes down the chain, each segment brought up to the speed of
-// the one ahead; the joints carry the rest.
+// cancelled. The head is pushed, harder the longer the chain, as the game pushes it; past the 60
+// segments it hauls on its own, what of the push the cap would take back brings each segment up
+// to the speed of the one ahead, as in the game; the joints carry the rest.
 //   BM_ChainStep/engine/<solver>/<segments>: through our layer (components, pose sync,
 //       write-back, contact tracking and dispatch), one Runtime frame holding one physics step;
 //       <solver> is "before" (60 cold passes over every joint, as the engine first shipped) or
@@ -92,15 +92,21 @@ Vector3 AimPoint(const Vector3& head) {
   return Centre(a);
 }
 
-// What of the head's push the cap would take back brings each segment up to the speed of the
-// one ahead, along the way to it, as the game hands it on.
+// The game's head hauls this many segments on its own; what of its push the cap would take back
+// brings each segment past them up to the speed of the one ahead, along the way to it.
+constexpr size_t kHauledByHead = 60;
 template <class Position, class Velocity, class Mass, class Push>
 void HandOnPush(size_t n, float headSpeed, float headMass, Position position, Velocity velocity, Mass mass, Push push) {
+  if (n <= kHauledByHead + 1 || headSpeed <= kMaxSpeed) return;
   float budget = (headSpeed - kMaxSpeed) * headMass;
   float aheadSpeed = kMaxSpeed;
-  for (size_t i = 1; i < n && budget > 0; ++i) {
+  for (size_t i = kHauledByHead; i < n && budget > 0; ++i) {
     Vector3 to = glm::normalize(position(i - 1) - position(i));
     float along = glm::dot(velocity(i), to);
+    if (i == kHauledByHead) {  // the last one hauled: the pace of the rest
+      aheadSpeed = std::clamp(along, 0.0f, kMaxSpeed);
+      continue;
+    }
     float dv = std::min(std::max(0.0f, aheadSpeed - along), budget / mass(i));
     if (dv > 0) push(i, to * dv);
     budget -= dv * mass(i);

@@ -1,8 +1,9 @@
 // One physics step of a hinged chain (25, 100 or 300 segments) driven along a 750 m closed
 // triangle-mesh track (floor and side walls), much as the game drives the snake: the head turns
 // towards an aim point by a rotation move, every segment is held to 5 m/s and has its spin
-// cancelled. Only the head is pushed, harder the longer the chain, as the game pushes it: the
-// joints carry the pull down the chain.
+// cancelled. The head is pushed, harder the longer the chain, as the game pushes it; past the 60
+// segments it hauls on its own, what of the push the cap would take back brings each segment up
+// to the speed of the one ahead, as in the game; the joints carry the rest.
 //   BM_ChainStep/engine/<solver>/<segments>: through our layer (components, pose sync,
 //       write-back, contact tracking and dispatch), one Runtime frame holding one physics step;
 //       <solver> is "before" (60 cold passes over every joint, as the engine first shipped) or
@@ -91,6 +92,28 @@ Vector3 AimPoint(const Vector3& head) {
   return Centre(a);
 }
 
+// The game's head hauls this many segments on its own; what of its push the cap would take back
+// brings each segment past them up to the speed of the one ahead, along the way to it.
+constexpr size_t kHauledByHead = 60;
+template <class Position, class Velocity, class Mass, class Push>
+void HandOnPush(size_t n, float headSpeed, float headMass, Position position, Velocity velocity, Mass mass, Push push) {
+  if (n <= kHauledByHead + 1 || headSpeed <= kMaxSpeed) return;
+  float budget = (headSpeed - kMaxSpeed) * headMass;
+  float aheadSpeed = kMaxSpeed;
+  for (size_t i = kHauledByHead; i < n && budget > 0; ++i) {
+    Vector3 to = glm::normalize(position(i - 1) - position(i));
+    float along = glm::dot(velocity(i), to);
+    if (i == kHauledByHead) {  // the last one hauled: the pace of the rest
+      aheadSpeed = std::clamp(along, 0.0f, kMaxSpeed);
+      continue;
+    }
+    float dv = std::min(std::max(0.0f, aheadSpeed - along), budget / mass(i));
+    if (dv > 0) push(i, to * dv);
+    budget -= dv * mass(i);
+    aheadSpeed = std::min(aheadSpeed, along + dv);
+  }
+}
+
 std::map<std::string, double> g_nsPerStep;
 struct ChainResult {
   double gapMm = 0, pastLimitDeg = 0, offTrack = 0, passes = 0;
@@ -111,6 +134,10 @@ class Drive : public Behaviour {
     Vector3 d = AimPoint(p) - Vector3(p.x, 0, p.z);
     head->MoveRotation(math::Slerp(head->rotation(), math::LookRotation(d), 15 * kDt));
     head->AddForce(glm::normalize(d) * kPushPerSegment * static_cast<float>(seg.size()), ForceMode::VelocityChange);
+    HandOnPush(
+        seg.size(), glm::length(head->velocity()), head->mass(), [&](size_t i) { return seg[i]->position(); },
+        [&](size_t i) { return seg[i]->velocity(); }, [&](size_t i) { return seg[i]->mass(); },
+        [&](size_t i, const Vector3& dv) { seg[i]->AddForce(dv, ForceMode::VelocityChange); });
     for (RigidBody* s : seg) {
       Vector3 v = s->velocity();
       if (glm::dot(v, v) > kMaxSpeed * kMaxSpeed) s->SetVelocity(glm::normalize(v) * kMaxSpeed);
@@ -292,6 +319,10 @@ void BM_ChainStepBullet(benchmark::State& state) {
     btTransformUtil::calculateVelocity(head.getWorldTransform(), btTransform(Bt(target), head.getWorldTransform().getOrigin()),
                                        kDt, lin, ang);
     head.setLinearVelocity(head.getLinearVelocity() + Bt(glm::normalize(d) * kPushPerSegment * static_cast<float>(kSegments)));
+    HandOnPush(
+        seg.size(), head.getLinearVelocity().length(), 1.0f, [&](size_t i) { return Glm(seg[i]->getCenterOfMassPosition()); },
+        [&](size_t i) { return Glm(seg[i]->getLinearVelocity()); }, [](size_t) { return 1.0f; },
+        [&](size_t i, const Vector3& dv) { seg[i]->setLinearVelocity(seg[i]->getLinearVelocity() + Bt(dv)); });
     for (auto& s : seg) {
       btVector3 v = s->getLinearVelocity();
       if (v.length2() > kMaxSpeed * kMaxSpeed) s->setLinearVelocity(v.normalized() * kMaxSpeed);

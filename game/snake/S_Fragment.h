@@ -47,6 +47,11 @@ class S_Fragment : public engine::Behaviour {
   // The worn skin's thin colour, taken with the material; unset: the builder's smallColor.
   bool hasSkinThinColor = false;
   engine::Color skinThinColor;
+  // The swelling's take-up (SnakeController): the scale at the last physics step (below 0: none
+  // yet) and the velocity, m/s, the segment was given then for the chain growing about it; the
+  // speed cap holds the segment's own motion, without it.
+  float growthScale = -1;
+  engine::Vector3 growthVelocity{0, 0, 0};
 
   // The segment's own mesh copy, made on first access; the first access also takes the
   // material instance (of the worn skin's material for this part, if a skin is chosen) and

@@ -11,6 +11,7 @@
 #include "engine/data/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "game/core/CoreController.h"
@@ -70,6 +71,7 @@ void SnakeController::Update() {
 
 void SnakeController::FixedUpdate() {
   RotationAndMoveByCurveSample();
+  TakeUpGrowth();
   LimitVelocity();
 }
 
@@ -171,6 +173,57 @@ void SnakeController::RotationAndMoveByCurveSample() {
   const float n = static_cast<float>(builder->snakeFragments.size());
   headBody->AddForce(glm::normalize(d) * moveForce * dt * SpeedBySizeMultiply() * n * 0.4f,
                      engine::ForceMode::VelocityChange);
+  CarryPushAlongBody(*headBody);
+}
+
+namespace {
+// How many segments behind the head the head hauls on its own, and the joints hold together as
+// the body swells and thins: as many as the locations let a snake grow to (56). A longer body is
+// helped along (TakeUpGrowth, CarryPushAlongBody).
+constexpr size_t kHauledByHead = 60;
+// Share of the body's lengthening (or shortening) that the rear is carried back (or drawn up)
+// by; the joints push out (or pull in) the rest, to both ends, as ever. All of it carried, the
+// joints' slow correction of their anchors pulls the head back after it, and a long snake's tail
+// runs far back down the road; none of it, a long chain pushed apart from within folds up
+// against the road's friction.
+constexpr float kGrowthCarried = 0.5f;
+}  // namespace
+
+void SnakeController::CarryPushAlongBody(engine::RigidBody& headBody) {
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder || builder->snakeFragments.size() <= kHauledByHead + 1) return;
+  const float cap = maxVelocity * SpeedBySizeMultiply();
+  const float headSpeed = glm::length(headBody.velocity());
+  if (headSpeed <= maxVelocity) return;
+  float budget = (headSpeed - cap) * headBody.mass();  // N*s
+  auto& list = builder->snakeFragments;
+  // Each segment past the hauled ones is brought up to the speed of the one ahead of it, along
+  // the way to it, and no faster than the cap.
+  float aheadSpeed = cap;
+  Vector3 aheadPosition(0);
+  bool first = true;
+  for (size_t i = kHauledByHead - 1; i < list.size() && budget > 0; ++i) {
+    S_Fragment* f = list[i].Get();
+    engine::RigidBody* b = f ? f->body.Get() : nullptr;
+    if (!b || b->isKinematic()) continue;
+    const Vector3 position = b->position();
+    Vector3 to = aheadPosition - position;
+    aheadPosition = position;
+    if (first || glm::length(to) < engine::math::kEpsilon) {
+      first = false;
+      continue;
+    }
+    to = glm::normalize(to);
+    const float along = glm::dot(b->velocity(), to);
+    if (i <= kHauledByHead) {  // the last one the head hauls: the pace of the rest
+      aheadSpeed = std::clamp(along, 0.0f, cap);
+      continue;
+    }
+    const float dv = std::min(std::max(0.0f, aheadSpeed - along), budget / b->mass());
+    if (dv > 0) b->AddForce(to * dv, engine::ForceMode::VelocityChange);
+    budget -= dv * b->mass();
+    aheadSpeed = std::min(aheadSpeed, along + dv);
+  }
 }
 
 void SnakeController::LimitVelocity() {
@@ -179,9 +232,58 @@ void SnakeController::LimitVelocity() {
   for (auto& f : builder->snakeFragments) {
     engine::RigidBody* b = f ? f->body.Get() : nullptr;
     if (!b) continue;
-    Vector3 v = b->velocity();
-    if (glm::dot(v, v) > maxVelocity * maxVelocity) b->SetVelocity(glm::normalize(v) * maxVelocity * SpeedBySizeMultiply());
+    // The cap holds the segment's own motion; what it was given to make room for the swelling
+    // rides on top.
+    const Vector3 carried = f->growthVelocity;
+    Vector3 v = b->velocity() - carried;
+    if (glm::dot(v, v) > maxVelocity * maxVelocity) b->SetVelocity(glm::normalize(v) * maxVelocity * SpeedBySizeMultiply() + carried);
   }
+}
+
+void SnakeController::TakeUpGrowth() {
+  ::SnakeBuilder* builder = SnakeBuilder.Get();
+  if (!builder) return;
+  const bool helped = builder->snakeFragments.size() > kHauledByHead + 1;
+  const float dt = engine::Time::fixedDeltaTime();
+  // From the head backwards: `ahead` is how fast the chain between the head and this segment's
+  // pivot has lengthened since the last step, m/s (below 0 while it shrinks).
+  float ahead = 0;
+  const engine::HingeJoint* jointAhead = nullptr;
+  for (auto& ref : builder->snakeFragments) {
+    S_Fragment* f = ref.Get();
+    if (!f) continue;
+    const float s = f->transform()->localScale().z;
+    const float grown = f->growthScale < 0 ? 0 : s - f->growthScale;
+    f->growthScale = s;
+    // The segment's length in joint anchors: ahead of its pivot to the joint of the segment in
+    // front, behind it to its own joint.
+    const engine::HingeJoint* own = f->hingedJoint.Get();
+    const float front = jointAhead ? std::abs(jointAhead->connectedAnchor().z) : 0;
+    const float rear = own ? std::abs(own->anchor().z) : 0;
+    jointAhead = own;
+    ahead += front * grown / dt;
+    const float speed = ahead;
+    ahead += rear * grown / dt;
+    engine::RigidBody* b = f->body.Get();
+    if (!helped || speed == 0 || !b || b->isKinematic()) continue;
+    const Vector3 carried = -f->transform()->forward() * speed * kGrowthCarried;
+    b->AddForce(carried, engine::ForceMode::VelocityChange);
+    f->growthVelocity = carried;
+    if (!dropCarry_.IsRunning()) dropCarry_ = StartRoutine(DropCarry());
+  }
+}
+
+// The carry lasts one step: afterwards each segment goes on with what the step made of its own
+// motion.
+engine::Routine SnakeController::DropCarry() {
+  co_await engine::NextPhysicsStep();
+  if (::SnakeBuilder* builder = SnakeBuilder.Get())
+    for (auto& ref : builder->snakeFragments) {
+      S_Fragment* f = ref.Get();
+      if (!f || f->growthVelocity == Vector3(0)) continue;
+      if (engine::RigidBody* b = f->body.Get(); b && !b->isKinematic()) b->AddForce(-f->growthVelocity, engine::ForceMode::VelocityChange);
+      f->growthVelocity = Vector3(0);
+    }
 }
 
 void SnakeController::GroundCheck() {

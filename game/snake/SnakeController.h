@@ -16,6 +16,10 @@
 #include "game/core/EventsController.h"
 #include "game/track/CurveSample.h"
 
+namespace engine {
+class RigidBody;
+}
+
 class SnakeBuilder;
 class Spline;
 
@@ -61,6 +65,16 @@ class SnakeController : public engine::Behaviour {
   void Scaling();
   void RotationAndMoveByCurveSample();
   void LimitVelocity();
+  // The body lengthens as it swells and shortens as it thins. In a body longer than the head
+  // hauls on its own, each segment is carried back (or drawn up) for one step by half the speed
+  // at which the chain ahead of it grows (or shrinks), so that the joints need push out only the
+  // rest: a long hinged chain pushed apart from within folds up against the road's friction.
+  void TakeUpGrowth();
+  // A body longer than the head can haul on its own: what of the head's push its speed cap would
+  // take back brings each segment past the hauled ones up to the speed of the one ahead of it.
+  void CarryPushAlongBody(engine::RigidBody& headBody);
+  engine::Routine DropCarry();
+  engine::RoutineHandle dropCarry_;
   void GroundCheck();
   void Kill();
   void Impact();

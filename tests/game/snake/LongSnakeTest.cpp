@@ -1,8 +1,7 @@
-// A snake stays on its road and keeps moving: the head's push grows with the number of segments.
-// The 300-segment cases are off until a long snake holds together: today a fat one buckles wall
-// to wall (swelling lengthens every segment, and the lengthening body pushes its far end back
-// against the road's friction: a hinged chain cannot be pushed), and a thin one crawls (the speed
-// cap right after the push takes back all of it beyond the cap, so the head never pulls harder).
+// A snake stays on its road and keeps moving, 25 segments or 300. A long one is where it goes
+// wrong: swelling lengthens every segment, and a body pushed apart from within against the road's
+// friction folds from wall to wall; and a head that alone hauls 300 segments, its push beyond the
+// speed cap taken back, crawls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,11 +62,10 @@ TEST_P(LongSnakeTest, StaysOnTheRoadThroughAStraightAndABend) {
 }
 
 auto CaseName = [](const testing::TestParamInfo<LongRun>& i) { return std::string(i.param.name); };
-INSTANTIATE_TEST_SUITE_P(Short, LongSnakeTest, testing::Values(LongRun{"fat25", 25, false}, LongRun{"thin25", 25, true}),
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSnakeTest,
+                         testing::Values(LongRun{"fat25", 25, false}, LongRun{"thin25", 25, true},
+                                         LongRun{"fat300", 300, false}, LongRun{"thin300", 300, true}),
                          CaseName);
-// Off until a long snake holds together (see the top of this file).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Long, LongSnakeTest,
-                         testing::Values(LongRun{"fat300", 300, false}, LongRun{"thin300", 300, true}), CaseName);
 
 }  // namespace
 }  // namespace snaketest

@@ -1,15 +1,8 @@
 # The installed game: `cmake --install` into a temporary prefix, the prefix moved elsewhere (the
 # tree must not depend on where it was installed), then a headless level played from it with no
 # hint where the assets are. Run by CTest as: cmake -DBUILD_DIR=<build> -P InstallTest.cmake
-if(NOT BUILD_DIR)
-  message(FATAL_ERROR "BUILD_DIR not set")
-endif()
-string(RANDOM LENGTH 10 tag)
-set(root "$ENV{TMPDIR}")
-if(NOT root)
-  set(root /tmp)
-endif()
-set(root "${root}/serpent-install-${tag}")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/ScratchRoot.cmake)
+serpent_scratch_root(root install BUILD_DIR)
 set(first "${root}/first")
 set(moved "${root}/moved")
 

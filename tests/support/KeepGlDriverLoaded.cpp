@@ -3,7 +3,8 @@
 // small leaks are then reported at exit with addresses in no loaded library, which no
 // suppression can name. Kept loaded, they are reported inside the driver and
 // tests/sanitizers/lsan.supp suppresses exactly those; a leak in our code still fails the run.
-// Linked into every test program; does nothing without the sanitizer or without Mesa.
+// Linked into the game and every test program (a headless run that renders, as --screenshot, uses
+// the driver too); does nothing without the sanitizer or without Mesa.
 #include <dlfcn.h>
 
 #include <initializer_list>

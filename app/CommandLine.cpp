@@ -102,10 +102,11 @@ AppOptions CommandLine::Parse(int argc, char** argv) {
                                {o.playLevels.has_value(), "--play-levels"}, {o.challenge.has_value(), "--challenge"},
                                {!o.scene.empty(), "--scene"}})
       if (given) throw std::invalid_argument(std::string("--replay and ") + name + " exclude each other");
-  // A sample scene has no levels to play through, and leaves the saved level alone.
+  // A sample scene has no levels to play through, leaves the saved level alone and is not
+  // recorded (a replay plays a level).
   if (!o.scene.empty())
     for (auto [given, name] : {std::pair{o.level.has_value(), "--level"}, {o.playLevels.has_value(), "--play-levels"},
-                               {o.challenge.has_value(), "--challenge"}})
+                               {o.challenge.has_value(), "--challenge"}, {!o.recordFile.empty(), "--record"}})
       if (given) throw std::invalid_argument(std::string("--scene and ") + name + " exclude each other");
   if (o.frames && o.seconds) throw std::invalid_argument("--frames and --seconds exclude each other");
   // With no sound device there is no mix to write.

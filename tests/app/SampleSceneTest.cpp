@@ -36,6 +36,7 @@ TEST(SampleSceneOptionTest, AnUnknownSceneIsBadUsageListingTheKnownOnes) {
       {{"--scene"}, "--scene needs a value"},
       {{"--scene", "SkinnedChain", "--play-levels", "2"}, "--scene and --play-levels exclude each other"},
       {{"--level", "3", "--scene", "SkinnedChain"}, "--scene and --level exclude each other"},
+      {{"--scene", "SkinnedChain", "--record", "r.rpl"}, "--scene and --record exclude each other"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = {"serpent"};

@@ -86,7 +86,7 @@ void Autopilot::OnInput() {
     loadsSeen_ = r->scenes().loadsActivated();
     // Its first tap waits a moment: how soon the screens' buttons come up after a load depends
     // on what the interface was doing before it.
-    nextTapAt_ = engine::Time::realtimeSinceStartup() + kSettleSeconds;
+    nextTapAt_ = engine::Time::realtimeSinceStartup() + kTapSpacing;
     recoverUntil_ = 0;
     recoverThin_ = false;
     stuck_ = ProgressWatch(stuckSeconds);
@@ -109,7 +109,7 @@ void Autopilot::OnInput() {
       if (result && !tapResultScreens) continue;
       Press(b.centre);
       tapping_ = true;
-      nextTapAt_ = now + 0.5;
+      nextTapAt_ = now + kTapSpacing;
       return;
     }
     return;

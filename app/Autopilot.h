@@ -51,8 +51,8 @@ class Autopilot : public engine::FrameHook {
   void Press(engine::Vector2 at);
   void Release();
 
-  // Seconds of real time after a scene load before the pilot taps a button.
-  static constexpr double kSettleSeconds = 0.25;
+  // Real seconds between two taps of the pilot, and from a scene load to its first tap.
+  static constexpr double kTapSpacing = 0.5;
 
   ProgressWatch stuck_{stuckSeconds};
   double recoverUntil_ = 0;  // game time; until then the pilot keeps the size it is trying

@@ -145,7 +145,6 @@ void BulletWorld::CreateWorld() {
 }
 
 void BulletWorld::Renew() {
-  queryBounds_.clear();  // objects or their poses change
   // Bullet keeps more than the bodies: the broadphase's trees and pair cache (their order sets
   // the order contacts are solved in), the manifolds with their warm-start impulses, the
   // solver's bodies and the island order. All of it goes with a new world; what is still
@@ -219,7 +218,6 @@ ColliderRecord* BulletWorld::AddCollider(Collider* c) {
 }
 
 void BulletWorld::RemoveCollider(ColliderRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   tracker_.Forget(r->id);
   Unplace(r);
   int id = r->collider->GetInstanceID();
@@ -255,7 +253,6 @@ void BulletWorld::MarkBodyColliders(BodyRecord* r) {
 }
 
 void BulletWorld::RemoveBody(BodyRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   DropCharacterJointsOf(r);
   for (auto& j : joints_) {
     if (j->a != r && j->b != r) continue;
@@ -395,7 +392,6 @@ void BulletWorld::Place(ColliderRecord* r) {
 }
 
 void BulletWorld::Unplace(ColliderRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   if (!r->placed) return;
   if (r->solid && r->body) {
     EraseFrom(r->body->solids, r);
@@ -414,7 +410,6 @@ void BulletWorld::Unplace(ColliderRecord* r) {
 }
 
 void BulletWorld::PlaceStandalone(ColliderRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   Collider& c = *r->collider;
   r->shape.Update(c, c.transform()->lossyScale(), false, r);
   r->entry.layers = 1u << (r->layer & 31);
@@ -443,7 +438,6 @@ void BulletWorld::PlaceStandalone(ColliderRecord* r) {
 }
 
 void BulletWorld::UpdateStandalonePose(ColliderRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   Collider& c = *r->collider;
   if (r->shape.Update(c, c.transform()->lossyScale(), false, r)) {
     if (!r->shape.get()) {
@@ -454,17 +448,16 @@ void BulletWorld::UpdateStandalonePose(ColliderRecord* r) {
       return;
     } else {
       r->object->setCollisionShape(r->shape.get());
-      MarkBroadphase(r->object.get(), kRefreshProxy);
+      world_->refreshBroadphaseProxy(r->object.get());
     }
     r->shape.DropRetired();
   }
   if (!r->object) return;
   r->object->setWorldTransform(StandaloneTransform(*r));
-  MarkBroadphase(r->object.get(), kUpdateBounds);
+  if (r->object->getBroadphaseHandle()) world_->updateSingleAabb(r->object.get());
 }
 
 void BulletWorld::CreateBody(BodyRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   RigidBody& c = *r->body;
   Transform& t = *c.transform();
   r->empty = std::make_unique<btCompoundShape>();
@@ -490,7 +483,6 @@ void BulletWorld::CreateBody(BodyRecord* r) {
 }
 
 void BulletWorld::RebuildBodyShape(BodyRecord* r) {
-  queryBounds_.clear();  // objects or their poses change
   r->shapeDirty = false;
   RigidBody& c = *r->body;
   Transform& bt = *c.transform();
@@ -570,9 +562,9 @@ void BulletWorld::RebuildBodyShape(BodyRecord* r) {
   }
   if (r->rb->getCollisionShape() != shape) {
     r->rb->setCollisionShape(shape);
-    MarkBroadphase(r->rb.get(), kRefreshProxy);
+    if (r->rb->getBroadphaseHandle()) world_->refreshBroadphaseProxy(r->rb.get());
   } else if (r->rb->getBroadphaseHandle()) {
-    MarkBroadphase(r->rb.get(), kUpdateBounds);
+    world_->updateSingleAabb(r->rb.get());
   }
   r->retired.clear();
   for (ColliderRecord* s : r->solids) s->shape.DropRetired();
@@ -777,7 +769,7 @@ void BulletWorld::RefreshJointsOf(BodyRecord* r) {
 }
 
 void BulletWorld::RefreshFilter(btCollisionObject* o) {
-  if (o) MarkBroadphase(o, kRefreshProxy);
+  if (o && o->getBroadphaseHandle()) world_->refreshBroadphaseProxy(o);
 }
 
 void BulletWorld::RefreshFilterOf(const Collider* c) {
@@ -813,13 +805,12 @@ void BulletWorld::DetectChanges() {
 }
 
 void BulletWorld::SetBodyTransform(BodyRecord* r, const Vector3& pos, const Quaternion& rot, bool teleport) {
-  queryBounds_.clear();  // objects or their poses change
   btTransform w = ToBt(pos, rot) * btTransform(btQuaternion::getIdentity(), ToBt(r->com));
   r->rb->setWorldTransform(w);
   // Without a new previous pose a kinematic body's motion becomes its velocity for the step.
   if (teleport || !r->kinematic) r->rb->setInterpolationWorldTransform(w);
   if (!r->kinematic) r->rb->activate(true);
-  MarkBroadphase(r->rb.get(), kUpdateBounds);
+  if (r->rb->getBroadphaseHandle()) world_->updateSingleAabb(r->rb.get());
 }
 
 void BulletWorld::PushPoses() {
@@ -831,13 +822,6 @@ void BulletWorld::PushPoses() {
     // Scale and collider changes were taken in by the structure pass; this is the move.
     Vector3 pos = t.position();
     Quaternion rot = t.rotation();
-    if (pos == r->curPos && rot == r->curRot) {
-      // Changed in scale only (a snake swelling): the body stays on its step's own pose rather
-      // than on that pose rounded through the transform, so whether a query took the change in
-      // before the game's physics step code ran or the step takes it in after makes no difference.
-      r->seenVersion = t.version();
-      continue;
-    }
     SetBodyTransform(r, pos, rot, true);
     // What is drawn between steps starts here, unless code changed only the scale.
     if (!NearPose(t, r->curPos, r->curRot)) {
@@ -881,41 +865,9 @@ void BulletWorld::PrepareQuery() {
   DetectChanges();
   SyncStructure();
   PushPoses();
-  // The broadphase is left as the last step left it: bringing its bounds up to date here (as
-  // Bullet's own queries would want) changes how the next step finds its pairs, so a query
-  // would change the game. Queries cull with bounds of their own (QueryBounds).
-  aabbsDirty_ = false;
-  queryBounds_.clear();
-}
-
-const std::vector<BulletWorld::QueryBound>& BulletWorld::QueryBounds() {
-  if (!queryBounds_.empty() || world_->getNumCollisionObjects() == 0) return queryBounds_;
-  const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
-  queryBounds_.reserve(static_cast<size_t>(objects.size()));
-  for (int i = 0; i < objects.size(); ++i) {
-    btCollisionObject* o = objects[i];
-    QueryBound b{o, {}, {}};
-    o->getCollisionShape()->getAabb(o->getWorldTransform(), b.lo, b.hi);
-    b.lo -= margin;
-    b.hi += margin;
-    queryBounds_.push_back(b);
-  }
-  return queryBounds_;
-}
-
-void BulletWorld::QueryRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
-  const btTransform start(btQuaternion::getIdentity(), from), end(btQuaternion::getIdentity(), to);
-  const btVector3 lo(std::min(from.x(), to.x()), std::min(from.y(), to.y()), std::min(from.z(), to.z()));
-  const btVector3 hi(std::max(from.x(), to.x()), std::max(from.y(), to.y()), std::max(from.z(), to.z()));
-  for (const QueryBound& b : QueryBounds()) {
-    if (cb.m_closestHitFraction == btScalar(0)) break;
-    if (!TestAabbAgainstAabb2(lo, hi, b.lo, b.hi)) continue;
-    btScalar param = 1;
-    btVector3 normal;
-    if (!btRayAabb(from, to, b.lo, b.hi, param, normal)) continue;
-    if (!b.object->getBroadphaseHandle() || !cb.needsCollision(b.object->getBroadphaseHandle())) continue;
-    btCollisionWorld::rayTestSingle(start, end, b.object, b.object->getCollisionShape(), b.object->getWorldTransform(), cb);
+  if (aabbsDirty_) {
+    world_->updateAabbs();
+    aabbsDirty_ = false;
   }
 }
 
@@ -957,27 +909,6 @@ bool Finite(const btRigidBody& rb) {
   return std::isfinite(sum);
 }
 }  // namespace
-
-void BulletWorld::MarkBroadphase(btCollisionObject* o, uint8_t what) {
-  if (auto* e = static_cast<ObjectEntry*>(o->getUserPointer())) e->broadphase |= what;
-  broadphasePending_ = true;
-}
-
-void BulletWorld::FlushBroadphase() {
-  if (!broadphasePending_) return;
-  broadphasePending_ = false;
-  // In the world's object order, whenever code or a query asked for them: the broadphase sees
-  // the same changes in the same order either way.
-  btCollisionObjectArray& objects = world_->getCollisionObjectArray();
-  for (int i = 0; i < objects.size(); ++i) {
-    btCollisionObject* o = objects[i];
-    auto* e = static_cast<ObjectEntry*>(o->getUserPointer());
-    if (!e || !e->broadphase || !o->getBroadphaseHandle()) continue;
-    if (e->broadphase & kRefreshProxy) world_->refreshBroadphaseProxy(o);
-    else world_->updateSingleAabb(o);
-    e->broadphase = 0;
-  }
-}
 
 void BulletWorld::PutBack(BodyRecord* r) {
   // A body the solver lost (NaN or infinity) would spread it to all it touches and everything
@@ -1049,7 +980,6 @@ void BulletWorld::Step(float dt) {
     r->prevRot = r->curRot;
   }
 
-  FlushBroadphase();
   SkipSingularCharacterJoints();
   solver_->BeginStep();
   auto t0 = std::chrono::steady_clock::now();
@@ -1089,7 +1019,6 @@ void BulletWorld::Step(float dt) {
   }
   WriteBack();
   aabbsDirty_ = true;
-  queryBounds_.clear();
   tracker_.Collect(*this, *dispatcher_);
   for (Broken& b : broken) {
     if (HingeJoint* h = b.joint.Get()) {
@@ -1400,7 +1329,7 @@ bool BulletWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, in
   if (!(len > 0)) return false;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
   RayCollector cb(*this, from, to, len, static_cast<uint32_t>(layerMask), triggers, false);
-  QueryRay(from, to, cb);
+  world_->rayTest(from, to, cb);
   if (!cb.hasHit()) return false;
   hit = cb.best;
   return true;
@@ -1412,7 +1341,7 @@ std::vector<RaycastHit> BulletWorld::RaycastAll(const Ray& ray, float maxDistanc
   if (!(len > 0)) return {};
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * len);
   RayCollector cb(*this, from, to, len, static_cast<uint32_t>(layerMask), triggers, true);
-  QueryRay(from, to, cb);
+  world_->rayTest(from, to, cb);
   // One hit per collider, its nearest; nearest first.
   std::vector<RaycastHit> out;
   for (const RaycastHit& h : cb.hits) {
@@ -1490,12 +1419,7 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& centre, float r
   cb.probe = &probe;
   cb.mask = static_cast<uint32_t>(layerMask);
   cb.triggers = triggers;
-  btVector3 lo, hi;
-  sphere.getAabb(probe.getWorldTransform(), lo, hi);
-  for (const QueryBound& b : QueryBounds())
-    if (TestAabbAgainstAabb2(lo, hi, b.lo, b.hi) && b.object->getBroadphaseHandle() &&
-        cb.needsCollision(b.object->getBroadphaseHandle()))
-      world_->contactPairTest(&probe, b.object, cb);
+  world_->contactTest(&probe, cb);
   return cb.found;
 }
 

@@ -38,7 +38,6 @@ struct ObjectEntry {
   uint32_t layers = 1;                 // layer bits of the colliders it carries
   bool trigger = false;
   bool dynamic = false;  // the solid shape of a non-kinematic body
-  uint8_t broadphase = 0;  // what the broadphase is still to take in before the next step
 };
 
 struct ColliderRecord {
@@ -193,13 +192,6 @@ class BulletWorld {
 
  private:
   void CreateWorld();
-  // The broadphase changes only inside a step: moves, new shapes and new filters between steps
-  // are marked and taken in at the step's start, so preparing a query between steps (or not)
-  // leaves the next step as it was.
-  static constexpr uint8_t kUpdateBounds = 1, kRefreshProxy = 2;
-  void MarkBroadphase(btCollisionObject* o, uint8_t what);
-  void FlushBroadphase();
-  bool broadphasePending_ = false;
   void DetectChanges();
   void SyncStructure();
   void PushPoses();
@@ -257,16 +249,6 @@ class BulletWorld {
   bool drawing_ = false;
   float drawnAlpha_ = 0, drawnDt_ = 0;
   bool Prepared() const;  // nothing to take in before a query
-  // Every object's bounds as it stands now, for the queries: the broadphase's are the last
-  // step's and are not touched between steps. Rebuilt on the first query after a change.
-  struct QueryBound {
-    btCollisionObject* object;
-    btVector3 lo, hi;
-  };
-  std::vector<QueryBound> queryBounds_;
-  const std::vector<QueryBound>& QueryBounds();
-  // A ray through every object whose bounds it crosses, in the world's object order.
-  void QueryRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
   void WithStepPoses(const std::function<void()>& take);
   std::vector<BodyRecord*> order_;   // bodies in write-back order, refilled each step
   std::vector<size_t> depthCounts_;  // for that order

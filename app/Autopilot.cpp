@@ -1,5 +1,7 @@
 #include "app/Autopilot.h"
 
+#include "engine/core/SceneManager.h"
+
 #include <algorithm>
 
 #include "app/ScreenButtons.h"
@@ -77,6 +79,18 @@ void Autopilot::Look(LevelPrefab* level) {
 }
 
 void Autopilot::OnInput() {
+  // A scene load begins a level afresh: nothing the pilot kept from the one before (the pause
+  // between taps, a try at the other size) carries into it, so it plays a level the same
+  // wherever the level comes in the session.
+  if (engine::Runtime* r = engine::Runtime::Current(); r && r->scenes().loadsActivated() != loadsSeen_) {
+    loadsSeen_ = r->scenes().loadsActivated();
+    // Its first tap waits a moment: how soon the screens' buttons come up after a load depends
+    // on what the interface was doing before it.
+    nextTapAt_ = engine::Time::realtimeSinceStartup() + kTapSpacing;
+    recoverUntil_ = 0;
+    recoverThin_ = false;
+    stuck_ = ProgressWatch(stuckSeconds);
+  }
   if (tapping_) {  // the tap's release, one frame after its press
     Release();
     tapping_ = false;
@@ -95,7 +109,7 @@ void Autopilot::OnInput() {
       if (result && !tapResultScreens) continue;
       Press(b.centre);
       tapping_ = true;
-      nextTapAt_ = now + 0.5;
+      nextTapAt_ = now + kTapSpacing;
       return;
     }
     return;

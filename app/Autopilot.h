@@ -51,6 +51,9 @@ class Autopilot : public engine::FrameHook {
   void Press(engine::Vector2 at);
   void Release();
 
+  // Real seconds between two taps of the pilot, and from a scene load to its first tap.
+  static constexpr double kTapSpacing = 0.5;
+
   ProgressWatch stuck_{stuckSeconds};
   double recoverUntil_ = 0;  // game time; until then the pilot keeps the size it is trying
   bool recoverThin_ = false;
@@ -60,4 +63,5 @@ class Autopilot : public engine::FrameHook {
   bool tapping_ = false;      // a tap's press went down last frame
   engine::Vector2 pointer_{0, 0};
   double nextTapAt_ = 0;      // real time: the screens' buttons are not hammered
+  int loadsSeen_ = -1;        // scene loads activated when last looked
 };

@@ -1,8 +1,12 @@
 #include "app/LevelResults.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
+#include "app/ReplayRecorder.h"
 #include "app/ScreenButtons.h"
 #include "engine/core/Time.h"
 #include "game/core/GameController.h"
@@ -22,12 +26,14 @@ void LevelResults::OnHubEvent(const std::string& name, const std::string& argNam
     if (SnakeBuilder* b = SnakeBuilder::get.Get()) e.segments = static_cast<int>(b->snakeFragments.size());
     if (GameController* g = GameController::get.Get()) e.levelMaxSegments = g->levelMaxSegments;
     e.simSeconds = engine::Time::State().realTime - levelStart_;
+    e.endPose = ReplayRecorder::CaptureOutcome().pose;
     entries_.push_back(e);
     open_ = true;
   } else if (name == "OnMoneyChangeValue" && open_ && !entries_.empty() && entries_.back().result == "win") {
     entries_.back().coinsWon += static_cast<float>(argNumber);
     // The win screen pays once; segments are final by then.
     if (SnakeBuilder* b = SnakeBuilder::get.Get()) entries_.back().segments = static_cast<int>(b->snakeFragments.size());
+    entries_.back().endPose = ReplayRecorder::CaptureOutcome().pose;
   }
 }
 
@@ -53,10 +59,31 @@ engine::JsonOut LevelResults::ToJson() const {
         .Set("segments", engine::JsonOut(e.segments))
         .Set("levelMaxSegments", engine::JsonOut(e.levelMaxSegments))
         .Set("coinsWon", engine::JsonOut(e.coinsWon))
-        .Set("simSeconds", engine::JsonOut(e.simSeconds));
+        .Set("simSeconds", engine::JsonOut(e.simSeconds))
+        .Set("endPose", engine::JsonOut(PoseDigest(e.endPose)));
+    if (e.endPose.size() >= 3) {
+      engine::JsonOut head = engine::JsonOut::Array();
+      for (int i = 0; i < 3; ++i) head.Push(engine::JsonOut(e.endPose[static_cast<size_t>(i)]));
+      o.Set("endHead", head);
+    }
     arr.Push(o);
   }
   return arr;
+}
+
+std::string LevelResults::PoseDigest(const std::vector<float>& pose) {
+  uint64_t h = 1469598103934665603ull;
+  for (float f : pose) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
 }
 
 std::string LevelResults::Line(const Entry& e) {

@@ -17,7 +17,12 @@ class LevelResults {
     float levelMaxSegments = 0;
     float coinsWon = 0;
     double simSeconds = 0;
+    // The snake's pose when the level ended (after the finish run, once a win is paid): every
+    // segment's world position and rotation, for comparing two plays of a level to the bit.
+    std::vector<float> endPose;
   };
+  // FNV-1a over the pose's float bits, as 16 hex digits.
+  static std::string PoseDigest(const std::vector<float>& pose);
 
   void OnHubEvent(const std::string& name, const std::string& argName, double argNumber);
   const std::vector<Entry>& entries() const { return entries_; }

@@ -266,11 +266,10 @@ int ReplaySession::Finish() {
     differs = std::to_string(now.segments) + " segments, the recording " + std::to_string(then.segments);
   else if (now.coins != then.coins)
     differs = std::to_string(now.coins) + " coins, the recording " + std::to_string(then.coins);
-  // A level's replay starts in a running game, whose physics world has been through earlier
-  // levels: its pose is not held to the bit, only a replay from start-up's is.
-  else if (f.start == ReplayFile::Start::Boot &&
-           (now.pose.size() != then.pose.size() ||
-            std::memcmp(now.pose.data(), then.pose.data(), now.pose.size() * sizeof(float)) != 0))
+  // A level starts afresh at its scene load (physics, step clock, random state), so a level's
+  // replay is held to the bit as a replay from start-up is.
+  else if (now.pose.size() != then.pose.size() ||
+           std::memcmp(now.pose.data(), then.pose.data(), now.pose.size() * sizeof(float)) != 0)
     differs = "the snake's final pose is not the recording's";
   if (!differs.empty()) {
     std::cerr << "serpent: --replay " << shown << ": the replay did not play as recorded: " << differs << "\n";

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Tween.h"
@@ -197,6 +198,18 @@ void Runtime::UnloadScene(int sceneId) {
   for (SceneObject* r : roots) DestroyNow(r);
 }
 
+void Runtime::BeginScene() {
+  // What the accumulator held came from the scene before: left there, it would shift every step
+  // of the new scene against its frames (and the input read in them).
+  fixedAccumulator_ = 0;
+  // Play draws from the generator (shards flung, coins' delays): each scene starts it from the
+  // same state, so what came before does not choose them. Generators that want their own
+  // sequence (a seeded track) seed it once the scene is there.
+  Random::ResetState();
+  time_.fixedTime = deltaPending_ ? time_.gameTime - time_.deltaTime : time_.gameTime;
+  for (const std::type_index& t : moduleOrder_) modules_[t]->OnSceneUnloaded();
+}
+
 std::vector<SceneObject*> Runtime::Objects() const {
   std::vector<SceneObject*> out;
   out.reserve(objects_.size());
@@ -244,6 +257,7 @@ void Runtime::Frame(float realDelta) {
   time_.realTime += time_.unscaledDeltaTime;
   time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
   time_.gameTime += time_.deltaTime;
+  deltaPending_ = true;
 
   // 1. Input.
   for (FrameHook* h : std::vector<FrameHook*>(hooks_)) h->OnInput();
@@ -253,6 +267,7 @@ void Runtime::Frame(float realDelta) {
   StartPass();
   // 4. Physics steps. fixedTime trails gameTime by what is still in the accumulator.
   fixedAccumulator_ += time_.deltaTime;
+  deltaPending_ = false;
   int maxSteps = std::max(1, static_cast<int>(std::ceil(time_.maximumDeltaTime / time_.fixedDeltaTime)));
   int steps = 0;
   // A hair of tolerance so 0.02 s of accumulated float time counts as one 0.02 s step.

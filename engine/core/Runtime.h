@@ -50,6 +50,10 @@ class FrameHook {
 class RuntimeModule {
  public:
   virtual ~RuntimeModule() = default;
+  // The loaded scene's objects are gone and the next scene's are about to be built: whatever the
+  // module keeps for play (caches, warm starts) goes, so a level plays the same whatever came
+  // before it in the session.
+  virtual void OnSceneUnloaded() {}
 };
 
 class Runtime {
@@ -74,6 +78,9 @@ class Runtime {
   void KeepAlive(SceneObject* obj);
   // Destroys every object of the given scene (not the keep-alive scene).
   void UnloadScene(int sceneId);
+  // A new scene replaces the one just unloaded: the physics steps start afresh from this frame
+  // (nothing left in the step accumulator) and every module drops what it kept for play.
+  void BeginScene();
 
   // Runs one frame. realDelta is the real time since the last frame (virtual clock: the app
   // passes one frame's worth); the maximum delta caps it.
@@ -143,6 +150,7 @@ class Runtime {
 
   TimeState time_;
   double fixedAccumulator_ = 0;
+  bool deltaPending_ = false;  // inside a frame, before its delta went into the accumulator
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Behaviour*> behaviours_;
   std::vector<std::unique_ptr<Object>> graveyard_;

@@ -29,6 +29,7 @@ bool SceneManager::Activate(const std::string& name) {
   if (!r) return false;
   r->UnloadScene(r->activeSceneId());
   r->SetActiveSceneId(r->NewSceneId());
+  r->BeginScene();
   activeName_ = name;
   ++loadsActivated_;
   bool ok = build_ ? build_(name) : true;

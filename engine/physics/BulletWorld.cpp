@@ -124,19 +124,59 @@ btTransform StandaloneTransform(const ColliderRecord& r) {
 
 BulletWorld::BulletWorld(Runtime& runtime) : runtime_(runtime) {
   gContactAddedCallback = OnContactAdded;
+  filter_ = std::make_unique<PairFilter>(*this);
+  CreateWorld();
+  layerMatrix_.fill(0xffffffffu);
+  byId_.push_back(nullptr);  // id 0 means "none"
+  SetJointSolver(JointSolverSettings{});
+}
+
+void BulletWorld::CreateWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<JointSolver>();
+  solver_->Apply(jointSolver_);
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(ToBt(gravity_));
   // Bounds of sleeping bodies and static colliders are brought up to date when code moves them.
   world_->setForceUpdateAllAabbs(false);
-  filter_ = std::make_unique<PairFilter>(*this);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
-  layerMatrix_.fill(0xffffffffu);
-  byId_.push_back(nullptr);  // id 0 means "none"
-  SetJointSolver(JointSolverSettings{});
+}
+
+void BulletWorld::Renew() {
+  // Bullet keeps more than the bodies: the broadphase's trees and pair cache (their order sets
+  // the order contacts are solved in), the manifolds with their warm-start impulses, the
+  // solver's bodies and the island order. All of it goes with a new world; what is still
+  // registered (objects kept alive across scene loads) moves over as it stands.
+  for (auto& j : joints_)
+    if (j->constraint) world_->removeConstraint(j->constraint.get());
+  for (auto& j : characterJoints_)
+    if (j->constraint) world_->removeConstraint(j->constraint.get());
+  for (auto& c : colliders_)
+    if (c->object) world_->removeCollisionObject(c->object.get());
+  for (auto& b : bodies_)
+    if (b->rb) world_->removeRigidBody(b->rb.get());
+  const btContactSolverInfo info = world_->getSolverInfo();
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+  CreateWorld();
+  world_->getSolverInfo() = info;
+  for (auto& b : bodies_)
+    if (b->rb) world_->addRigidBody(b->rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  for (auto& c : colliders_)
+    if (c->object) world_->addCollisionObject(c->object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+  for (auto& j : joints_) {
+    j->impulses.rows = 0;
+    if (j->constraint) world_->addConstraint(j->constraint.get(), !j->collideConnected);
+  }
+  for (auto& j : characterJoints_)
+    if (j->constraint) world_->addConstraint(j->constraint.get(), true);
+  aabbsDirty_ = true;
+  prepared_ = false;
 }
 
 void BulletWorld::SetJointSolver(const JointSolverSettings& s) {

@@ -159,6 +159,9 @@ class BulletWorld {
   void SetJointSolver(const JointSolverSettings& s);
 
   void Step(float dt);
+  // A fresh Bullet world in place of this one, holding what is still registered: nothing Bullet
+  // cached for earlier steps (pairs, manifolds, warm starts) carries into what comes next.
+  void Renew();
   // Drawing begins: shows interpolating bodies between the last two steps (alpha 0..1 of a step
   // past the last), extrapolating ones ahead of the last step by their velocities.
   void Interpolate(float alpha, float dt);
@@ -188,6 +191,7 @@ class BulletWorld {
   const JointSolver& solver() const { return *solver_; }
 
  private:
+  void CreateWorld();
   void DetectChanges();
   void SyncStructure();
   void PushPoses();

@@ -79,4 +79,6 @@ void PhysicsWorld::OnPreRender() {
 
 void PhysicsWorld::OnPostRender() { impl_->ShowStepPoses(); }
 
+void PhysicsWorld::OnSceneUnloaded() { impl_->Renew(); }
+
 }  // namespace engine

@@ -64,6 +64,8 @@ class PhysicsWorld : public RuntimeModule, public FrameHook {
   // are put back on the last step's pose, so that play never reads a drawn pose.
   void OnPreRender() override;
   void OnPostRender() override;
+  // A scene load starts the next level in a new Bullet world (BulletWorld::Renew).
+  void OnSceneUnloaded() override;
 
   Runtime& runtime() { return runtime_; }
   // Wall seconds spent inside Bullet's own world step, by every world of this process so far

@@ -32,6 +32,7 @@ engine::Ref<SnakeController> SnakeController::get;
 
 void SnakeController::Awake() {
   get = this;
+  spawnedAt_ = engine::Time::timeAsDouble();
   SnakeBuilder = GetComponent<::SnakeBuilder>();
   _hitDelay = hitDelay;
   EventsController::OnTapToPlay.Add(this, &SnakeController::GameStart);
@@ -76,6 +77,8 @@ void SnakeController::FixedUpdate() {
 }
 
 void SnakeController::GameStart() { moveForce = _moveForce; }
+
+float SnakeController::SnakeTime() const { return static_cast<float>(engine::Time::timeAsDouble() - spawnedAt_); }
 
 void SnakeController::FreezeTailBody() {
   ::SnakeBuilder* b = SnakeBuilder.Get();
@@ -158,7 +161,7 @@ void SnakeController::RotationAndMoveByCurveSample() {
 
   const engine::Quaternion& aimRotation = p2.Rotation();
   Vector3 right = aimRotation * Vector3(1, 0, 0);
-  float w = std::sin(engine::Time::time() * 4.5f);
+  float w = std::sin(SnakeTime() * 4.5f);
   Vector3 offset = isLarge ? right * w * 0.4f : Vector3(0);
   Vector3 aim = p2.location + Vector3(0, 1, 0) * 0.15f * transform()->localScale().y;
   Vector3 d = aim - position + offset;
@@ -328,14 +331,14 @@ void SnakeController::OnCollisionStay(const engine::Collision& collision) {
 
 void SnakeController::NarrowCollideLogic() {
   if (finishLogic || !isLarge) return;
-  if (engine::Time::time() <= nextKillTime) return;
+  if (SnakeTime() <= nextKillTime) return;
   ::SnakeBuilder* builder = SnakeBuilder.Get();
   if (!builder) return;
   HUB_RAISE(OnSnakeScrapedWall, transform()->position());
   builder->StartRoutine(builder->IERemoveBodySegment());
   S_Fragment* head = builder->m_headFragment.Get();
   if (head && head->body) head->body->AddForce(-5.0f * head->transform()->forward(), engine::ForceMode::Impulse);
-  nextKillTime = engine::Time::time() + 0.3f;
+  nextKillTime = SnakeTime() + 0.3f;
 }
 
 namespace {

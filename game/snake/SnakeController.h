@@ -53,7 +53,12 @@ class SnakeController : public engine::Behaviour {
   engine::Ref<Spline> curSpline;
   float scaleTreshold = 0.75f;
   int scaleDirrection = 0;
-  float nextKillTime = 0;  // game seconds
+  float nextKillTime = 0;  // s on SnakeTime()
+
+  // Game seconds since this snake was made with its level. The weave and the scrape cool-down run
+  // on it, not on the session's game time, so a level plays the same however long the game ran
+  // before it (a float of the session's clock also loses precision as it grows).
+  float SnakeTime() const;
 
   // 1 while fat, 1.3 while thin.
   float SpeedBySizeMultiply() const { return isLarge ? 1.0f : 1.3f; }
@@ -101,4 +106,7 @@ class SnakeController : public engine::Behaviour {
   void Update() override;
   void FixedUpdate() override;
   void OnDestroy() override;
+
+ private:
+  double spawnedAt_ = 0;  // game time at Awake
 };

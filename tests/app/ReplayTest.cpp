@@ -1,7 +1,8 @@
 // Replays: a recorded run plays back to the bit (results, events, the snake's final pose), with
-// a fixed or a varying frame time, a challenge's on its own track; a bad file is refused with
-// the place and the reason and plays nothing; the save folder keeps the last replays, each
-// level's best and each challenge seed's best.
+// a fixed or a varying frame time, a challenge's on its own track, and so does a level's kept
+// replay from late in a session; a bad file is refused with the place and the reason and plays
+// nothing; the save folder keeps the last replays, each level's best and each challenge seed's
+// best.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "app/ReplayFile.h"
 #include "app/ReplayFolder.h"
@@ -100,8 +102,28 @@ TEST_F(ReplayRun, AnAutopilotRunReplaysToTheBitAndLeavesTheSaveAlone) {
   ASSERT_EQ(kept.List().size(), 1u);
   EXPECT_TRUE(kept.List()[0].won);
   ASSERT_EQ(RunIn("watched", {"--replay", kept.List()[0].file.string()}), 0);
-  EXPECT_EQ(ReportOf("watched")["results"][0]["segments"].AsNumber(), ReportOf("played")["results"][0]["segments"].AsNumber());
-  EXPECT_EQ(ReportOf("watched")["results"][0]["coinsWon"].AsNumber(), ReportOf("played")["results"][0]["coinsWon"].AsNumber());
+  for (const char* key : {"segments", "coinsWon", "endPose"})
+    EXPECT_EQ(Text(ReportOf("watched")["results"][0][key]), Text(ReportOf("played")["results"][0][key])) << key;
+}
+
+TEST_F(ReplayRun, ALevelsKeptReplayFromLateInASessionReplaysToTheBit) {
+  // Two levels in a row: the second's replay starts at a scene load in a game that has played a
+  // whole level already, and must still play to the recorded pose.
+  ASSERT_EQ(RunIn("session", {"--level", "3", "--autoplay", "--play-levels", "2"}), 0);
+  const engine::DataValue played = ReportOf("session")["results"][1];
+  std::vector<ReplayFolder::Entry> kept = ReplayFolder(dir.path() / "session").List();
+  ASSERT_EQ(kept.size(), 2u);
+  const ReplayFolder::Entry& second = kept[0].level == 3 ? kept[0] : kept[1];
+  ASSERT_EQ(second.level, 3);
+  ASSERT_EQ(RunIn("watched", {"--replay", second.file.string(), "--record", Path("w.rpl")}), 0)
+      << "the replay checks its pose against the recording's to the bit";
+  const engine::DataValue watched = ReportOf("watched")["results"][0];
+  for (const char* key : {"levelName", "result", "segments", "coinsWon", "simSeconds", "endPose"})
+    EXPECT_EQ(Text(watched[key]), Text(played[key])) << key;
+  const ReplayFile recorded = ReplayFile::Load(second.file.string()), again = ReplayFile::Load(Path("w.rpl"));
+  ASSERT_FALSE(recorded.outcome.pose.empty());
+  ASSERT_EQ(again.outcome.pose.size(), recorded.outcome.pose.size());
+  EXPECT_EQ(0, std::memcmp(again.outcome.pose.data(), recorded.outcome.pose.data(), recorded.outcome.pose.size() * sizeof(float)));
 }
 
 TEST_F(ReplayRun, AWindowsVaryingFrameTimeReplaysToTheBit) {
@@ -181,10 +203,9 @@ TEST_F(ReplayRun, AChallengeReplaysOnItsOwnTrackToTheBitAndItsKeptReplayPlaysItB
   EXPECT_EQ(Text(watched["results"][0]["result"]), Text(played["results"][0]["result"]));
   EXPECT_EQ(Text(watched["results"][0]["segments"]), Text(played["results"][0]["segments"]));
   EXPECT_EQ(Text(watched["results"][0]["coinsWon"]), Text(played["results"][0]["coinsWon"]));
-  // A level's replay starts in a running game (see ReplaySession::Finish): its time is held to a
-  // few frames, not to the bit.
-  EXPECT_NEAR(watched["store"][ChallengeMode::TimeKey(seed)].AsFloat(), played["store"][ChallengeMode::TimeKey(seed)].AsFloat(),
-              0.5f);
+  // Each level starts afresh, so a kept replay is held to the bit: the same time and end pose.
+  EXPECT_EQ(watched["store"][ChallengeMode::TimeKey(seed)].AsFloat(), played["store"][ChallengeMode::TimeKey(seed)].AsFloat());
+  EXPECT_EQ(Text(watched["results"][0]["endPose"]), Text(played["results"][0]["endPose"]));
 }
 
 TEST_F(ReplayRun, WatchReplayAfterAChallengeWinPlaysTheTrackAndLeavesTheBestAndTheLevelAlone) {

@@ -25,17 +25,20 @@ struct Segment {
   float maxArm;
 };
 
-// A curve measured as the game measures it: a polyline of 30 steps.
-float GameCurveLength(const CourseNode& a, const CourseNode& b) {
+// The length of the polyline through `steps` even steps of the curve.
+float PolylineLength(const CourseNode& a, const CourseNode& b, int steps) {
   float length = 0;
   Vector3 previous = a.position;
-  for (int k = 1; k <= 30; ++k) {
-    Vector3 q = CurvePoint(a, b, static_cast<float>(k) / 30.0f);
+  for (int k = 1; k <= steps; ++k) {
+    Vector3 q = CurvePoint(a, b, static_cast<float>(k) / static_cast<float>(steps));
     length += glm::distance(previous, q);
     previous = q;
   }
   return length;
 }
+
+// A curve measured as the game measures it: a polyline of 30 steps.
+float GameCurveLength(const CourseNode& a, const CourseNode& b) { return PolylineLength(a, b, 30); }
 
 // A curve of the main spline that turns back on itself would leave the snake's aim point behind
 // the head for good.
@@ -164,16 +167,7 @@ Course CourseThrough(const std::vector<CourseNode>& nodes, const std::vector<flo
   return course;
 }
 
-float CurveLength(const CourseNode& a, const CourseNode& b) {
-  float length = 0;
-  Vector3 previous = a.position;
-  for (int i = 1; i <= 200; ++i) {
-    Vector3 p = CurvePoint(a, b, static_cast<float>(i) / 200.0f);
-    length += glm::distance(previous, p);
-    previous = p;
-  }
-  return length;
-}
+float CurveLength(const CourseNode& a, const CourseNode& b) { return PolylineLength(a, b, 200); }
 
 Course LayCourse(const std::vector<PieceSpec>& specs, const Vector3& start, float gap, float firstArm) {
   Course course;

@@ -88,7 +88,9 @@ std::string LevelResults::PoseDigest(const std::vector<float>& pose) {
 
 std::string LevelResults::Line(const Entry& e) {
   std::ostringstream s;
-  s << "Level " << e.levelIndex + 1 << " " << e.levelName << ": " << e.result << ", " << e.segments << " segments, "
+  // A challenge is named by its seed; it has no level number.
+  if (e.levelName.rfind("Challenge ", 0) != 0) s << "Level " << e.levelIndex + 1 << " ";
+  s << e.levelName << ": " << e.result << ", " << e.segments << " segments, "
     << std::lround(e.coinsWon) << " coins";
   return s.str();
 }

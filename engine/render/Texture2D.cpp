@@ -103,8 +103,8 @@ std::shared_ptr<Texture2D> Texture2D::TryLoad(const std::string& path, std::stri
     return nullptr;
   }
   if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
-    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
-            std::to_string(kMaxSize) + " a side";
+    error = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels" +
+            (w <= 0 || h <= 0 ? std::string(", no pixels at all") : ", more than " + std::to_string(kMaxSize) + " a side");
     return nullptr;
   }
   auto t = std::make_shared<Texture2D>();

@@ -1133,10 +1133,11 @@ void BulletWorld::ShowStepPoses() {
   // was; what had been taken in before counts as taken in again.
   for (size_t i = shown_.size(); i-- > 0;) {
     const ShownPose& s = shown_[i];
-    Transform& t = TransformOf(*s.body);
-    t.RestoreLocalPose(s.localPosition, s.localRotation);
-    if (s.clean) s.body->seenVersion = t.version();
+    TransformOf(*s.body).RestoreLocalPose(s.localPosition, s.localRotation);
   }
+  // Only once every pose is back: putting a parent back touches its children again.
+  for (const ShownPose& s : shown_)
+    if (s.clean) s.body->seenVersion = TransformOf(*s.body).version();
   for (auto [c, clean] : shownColliders_)
     if (clean) c->seenVersion = c->collider->transform()->version();
   shown_.clear();

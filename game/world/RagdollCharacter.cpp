@@ -51,14 +51,9 @@ void RagdollCharacter::Hit(engine::Behaviour*, const engine::Vector3& velocity) 
 
 engine::Routine RagdollCharacter::IEWakeUp(float delay) {
   co_await engine::WaitSeconds(delay);
-  // One still flying or tumbling gets up once it has landed, so it does not pop up in mid-air.
-  // One still on the move after another delay is falling off the world: it stays down.
-  float waited = 0;
-  while (waited < delay && RagdollSpeed() > kSettledSpeed) {
-    co_await engine::NextPhysicsStep();
-    waited += engine::Time::fixedDeltaTime();
-  }
-  if (RagdollSpeed() > kSettledSpeed) co_return;
+  // One still flying, tumbling or sliding gets up once it has come to rest, so it does not pop
+  // up in mid-air or mid-slide; one falling off the world is taken away on the way down.
+  while (RagdollSpeed() > kSettledSpeed) co_await engine::NextPhysicsStep();
   JointsManager* joints = jointsManager.Get();
   if (!joints) co_return;
   // One that came to rest off the road (on a prop, over water, on the snake) stays down.

@@ -359,6 +359,54 @@ TEST_F(RigidBodyTest, DrawingBetweenStepsLeavesTheSimulationBitForBit) {
   }
 }
 
+// A ragdoll's limbs are bodies nested under other bodies. Drawn between steps, a parent carries
+// its children along and is put back after them; the children must still count as untouched by
+// code, or each step takes their (rounded) transforms in as a move: they never sleep and creep.
+struct Nested {
+  RigidBody* parent;
+  RigidBody* child;
+  RigidBody* grandchild;
+};
+Nested NestedPile(Runtime& rt, RigidbodyInterpolation shown) {
+  SceneObject* floor = rt.CreateObject("floor");
+  floor->transform().SetPosition(Vector3(0, -0.5f, 0));
+  floor->AddComponent<BoxCollider>()->SetSize(Vector3(30, 1, 30));
+  RigidBody* made[3] = {};
+  Transform* under = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject* o = rt.CreateObject("limb " + std::to_string(i), under);
+    o->transform().SetPosition(Vector3(i * 1.5f, 0.7f + i * 0.2f, 0.1f * i));
+    o->transform().SetRotation(math::Euler(Vector3(0, i * 20.0f, 5.0f)));
+    o->AddComponent<BoxCollider>();
+    made[i] = o->AddComponent<RigidBody>();
+    made[i]->SetInterpolation(shown);
+    under = &o->transform();
+  }
+  return {made[0], made[1], made[2]};
+}
+
+TEST_F(RigidBodyTest, NestedBodiesDrawnBetweenStepsComeToRestAndSleepAsUndrawnOnesDo) {
+  const float frame = 1.0f / 60;
+  std::vector<float> poses[2];
+  for (int run = 0; run < 2; ++run) {
+    if (run) {
+      runtime_.reset();
+      runtime_ = std::make_unique<Runtime>();
+    }
+    const auto shown = run ? RigidbodyInterpolation::Interpolate : RigidbodyInterpolation::None;
+    Nested pile = NestedPile(runtime(), shown);
+    for (int f = 0; f < 6 * 60; ++f) runtime().Frame(frame);
+    for (RigidBody* rb : {pile.parent, pile.child, pile.grandchild}) {
+      EXPECT_TRUE(rb->IsSleeping()) << rb->name() << (run ? " drawn between steps" : " drawn at the steps");
+      Vector3 p = rb->transform()->position();
+      poses[run].insert(poses[run].end(), {p.x, p.y, p.z});
+    }
+  }
+  EXPECT_EQ(std::memcmp(poses[0].data(), poses[1].data(), poses[0].size() * sizeof(float)), 0)
+      << "drawing between steps moved the nested bodies";
+  EXPECT_NEAR(poses[0][1], 0.5f, 0.02f) << "they fell onto the floor";
+}
+
 }  // namespace
 }  // namespace physicstest
 

@@ -4,6 +4,8 @@
 // still count; an armoured zone ignores announced hits; the headshot shows and goes.
 #include <gtest/gtest.h>
 
+#include "engine/physics/PhysicMaterial.h"
+
 #include <set>
 
 #include "engine/core/Layers.h"
@@ -210,6 +212,27 @@ INSTANTIATE_TEST_SUITE_P(Floors, Landing,
 
 namespace worldtest {
 namespace {
+
+// Struck on a slippery floor, the character slides on for longer than twice its delay; it stands
+// up once it has come to rest, wherever that is.
+TEST_F(CharacterFixture, AStruckCharacterSlidingFarStandsUpOnceItHasStopped) {
+  auto ice = std::make_shared<engine::PhysicMaterial>();
+  ice->dynamicFriction = ice->staticFriction = 0.05f;
+  ice->frictionCombine = engine::PhysicMaterialCombine::Minimum;
+  Floor()->GetComponent<engine::BoxCollider>()->SetMaterial(ice);
+  JointsManager* j = Character(Vector3(0, 0, -15));
+  auto* character = j->GetComponent<RagdollCharacter>();
+  StepFrames(2);
+  Zone(j, "TorsoZone")->OnHit(Vector3(0, 0, 6));
+  float sliding = 0;
+  for (float t = 0; t < 20 && j->isRagdoll(); t += 0.02f) {
+    StepFrame();
+    if (j->isRagdoll() && glm::length(Part(j, "Hips")->velocity()) > 1.5f) sliding = t;
+  }
+  EXPECT_GT(sliding, 2 * character->wakeUpDelay) << "the floor is slippery enough to slide for long";
+  EXPECT_FALSE(j->isRagdoll()) << "it stood up once it had stopped";
+  EXPECT_GT(j->transform()->position().z, -10) << "where it came to rest";
+}
 
 TEST_F(CharacterFixture, ARagdollFallenOffTheWorldIsDestroyedOnceItIsFallDepthBelow) {
   JointsManager* j = Character(Vector3(0, 5, 0));

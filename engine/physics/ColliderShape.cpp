@@ -1,11 +1,13 @@
 #include "engine/physics/ColliderShape.h"
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -41,21 +43,45 @@ void CapsuleScaling(int axis, float radius, float halfHeight, btVector3& out) {
 }
 }  // namespace
 
+// A mesh's triangles as Bullet reads them, with the tree over them and the inner-edge data that
+// keeps contacts smooth across shared edges. Building the last two is most of the cost of a
+// triangle-mesh collider; a mesh that several colliders use (a road and the hidden copy the
+// surface painter casts its rays at) has them built once.
+struct ColliderShape::TriangleData {
+  std::weak_ptr<const Mesh> mesh;
+  uint64_t meshVersion = 0;
+  std::vector<float> positions;
+  std::vector<int> indices;
+  std::vector<Vector2> uv0;
+  int dropped = 0;  // triangles with indices out of range
+  std::unique_ptr<btTriangleIndexVertexArray> arrays;
+  std::unique_ptr<btOptimizedBvh> tree;
+  std::unique_ptr<btTriangleInfoMap> edges;
+};
+
+namespace {
+
+// Live triangle data by mesh; an entry whose mesh or data has gone is dropped when next met.
+std::map<const Mesh*, std::weak_ptr<const void>>& TriangleCache() {
+  static auto* cache = new std::map<const Mesh*, std::weak_ptr<const void>>();
+  return *cache;
+}
+
+}  // namespace
+
 ColliderShape::ColliderShape() = default;
 ColliderShape::~ColliderShape() = default;
 
 void ColliderShape::DropRetired() {
   retired_.clear();
   retiredBvh_.clear();
-  retiredArrays_.clear();
-  retiredEdges_.clear();
+  retiredTriangles_.clear();
 }
 
 void ColliderShape::Retire() {
   if (owned_) retired_.push_back(std::move(owned_));
   if (bvh_) retiredBvh_.push_back(std::move(bvh_));
-  if (arrays_) retiredArrays_.push_back(std::move(arrays_));
-  if (edges_) retiredEdges_.push_back(std::move(edges_));
+  if (triangles_) retiredTriangles_.push_back(std::move(triangles_));
   top_ = nullptr;
 }
 
@@ -112,11 +138,8 @@ void ColliderShape::Build(const Collider& c, bool asHull) {
       break;
     }
     case Collider::Kind::Mesh: {
-      positions_.clear();
-      indices_.clear();
-      uv0_.clear();
       auto& mc = static_cast<const MeshCollider&>(c);
-      const Mesh* mesh = mc.sharedMesh().get();
+      const std::shared_ptr<Mesh>& mesh = mc.sharedMesh();
       if (!mesh || mesh->vertices.empty()) break;
       Bounds b;
       b.center = mesh->vertices[0];
@@ -144,40 +167,21 @@ void ColliderShape::Build(const Collider& c, bool asHull) {
         owned_ = std::move(hullShape);
         break;
       }
-      int n = mesh->vertexCount();
-      positions_.reserve(static_cast<size_t>(n) * 3);
-      for (const Vector3& v : mesh->vertices) {
-        positions_.push_back(v.x);
-        positions_.push_back(v.y);
-        positions_.push_back(v.z);
-      }
-      int dropped = 0;
-      for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
-        int a = mesh->triangles[i], b2 = mesh->triangles[i + 1], c2 = mesh->triangles[i + 2];
-        if (a < 0 || b2 < 0 || c2 < 0 || a >= n || b2 >= n || c2 >= n) {
-          ++dropped;
-          // Keep the numbering of the mesh's triangles: a degenerate stand-in never collides.
-          a = b2 = c2 = 0;
-        }
-        indices_.push_back(a);
-        indices_.push_back(b2);
-        indices_.push_back(c2);
-      }
-      if (dropped > 0)
-        Log::Warning("MeshCollider on '" + c.name() + "': mesh '" + mesh->name() + "' has " + std::to_string(dropped) +
+      triangles_ = Triangles(mesh);
+      const TriangleData& t = *triangles_;
+      if (t.dropped > 0)
+        Log::Warning("MeshCollider on '" + c.name() + "': mesh '" + mesh->name() + "' has " + std::to_string(t.dropped) +
                          " triangles with vertex indices out of range; they are left out",
                      &c);
-      if (indices_.empty()) {
+      if (t.indices.empty()) {
         Log::Warning("MeshCollider on '" + c.name() + "': mesh '" + mesh->name() + "' has no triangles", &c);
+        triangles_.reset();
         break;
       }
-      if (static_cast<int>(mesh->uv[0].size()) == n) uv0_ = mesh->uv[0];
-      arrays_ = std::make_unique<btTriangleIndexVertexArray>(
-          static_cast<int>(indices_.size() / 3), indices_.data(), static_cast<int>(3 * sizeof(int)), n,
-          positions_.data(), static_cast<int>(3 * sizeof(float)));
-      bvh_ = std::make_unique<btBvhTriangleMeshShape>(arrays_.get(), true, true);
-      edges_ = std::make_unique<btTriangleInfoMap>();
-      btGenerateInternalEdgeInfo(bvh_.get(), edges_.get());
+      // A shape of this collider's own (its user pointer names the collider) over the shared tree.
+      bvh_ = std::make_unique<btBvhTriangleMeshShape>(t.arrays.get(), true, false);
+      bvh_->setOptimizedBvh(t.tree.get());
+      bvh_->setTriangleInfoMap(t.edges.get());
       bvh_->setUserPointer(owner_);
       break;
     }
@@ -250,15 +254,64 @@ bool ColliderShape::Rescale(const Collider& c) {
 }
 
 bool ColliderShape::Triangle(int index, Vector3 corners[3], Vector2 uvs[3], bool& hasUv) const {
-  if (index < 0 || static_cast<size_t>(index) * 3 + 2 >= indices_.size()) return false;
-  hasUv = !uv0_.empty();
+  if (!triangles_) return false;
+  const TriangleData& t = *triangles_;
+  if (index < 0 || static_cast<size_t>(index) * 3 + 2 >= t.indices.size()) return false;
+  hasUv = !t.uv0.empty();
   for (int k = 0; k < 3; ++k) {
-    int v = indices_[static_cast<size_t>(index) * 3 + static_cast<size_t>(k)];
-    corners[k] = Vector3(positions_[static_cast<size_t>(v) * 3], positions_[static_cast<size_t>(v) * 3 + 1],
-                         positions_[static_cast<size_t>(v) * 3 + 2]);
-    uvs[k] = hasUv ? uv0_[static_cast<size_t>(v)] : Vector2(0);
+    int v = t.indices[static_cast<size_t>(index) * 3 + static_cast<size_t>(k)];
+    corners[k] = Vector3(t.positions[static_cast<size_t>(v) * 3], t.positions[static_cast<size_t>(v) * 3 + 1],
+                         t.positions[static_cast<size_t>(v) * 3 + 2]);
+    uvs[k] = hasUv ? t.uv0[static_cast<size_t>(v)] : Vector2(0);
   }
   return true;
+}
+
+std::shared_ptr<const ColliderShape::TriangleData> ColliderShape::Triangles(const std::shared_ptr<Mesh>& mesh) {
+  auto& cache = TriangleCache();
+  if (auto found = cache.find(mesh.get()); found != cache.end()) {
+    auto known = std::static_pointer_cast<const TriangleData>(found->second.lock());
+    if (known && known->mesh.lock() == mesh && known->meshVersion == mesh->version()) return known;
+    cache.erase(found);
+  }
+  auto t = std::make_shared<TriangleData>();
+  t->mesh = mesh;
+  t->meshVersion = mesh->version();
+  const int n = mesh->vertexCount();
+  t->positions.reserve(static_cast<size_t>(n) * 3);
+  for (const Vector3& v : mesh->vertices) {
+    t->positions.push_back(v.x);
+    t->positions.push_back(v.y);
+    t->positions.push_back(v.z);
+  }
+  for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+    int a = mesh->triangles[i], b = mesh->triangles[i + 1], c = mesh->triangles[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+      ++t->dropped;
+      // Keep the numbering of the mesh's triangles: a degenerate stand-in never collides.
+      a = b = c = 0;
+    }
+    t->indices.push_back(a);
+    t->indices.push_back(b);
+    t->indices.push_back(c);
+  }
+  if (!t->indices.empty()) {
+    if (static_cast<int>(mesh->uv[0].size()) == n) t->uv0 = mesh->uv[0];
+    t->arrays = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(t->indices.size() / 3), t->indices.data(),
+                                                             static_cast<int>(3 * sizeof(int)), n, t->positions.data(),
+                                                             static_cast<int>(3 * sizeof(float)));
+    // Built as the shape itself would build it, over the mesh's own bounds.
+    btBvhTriangleMeshShape first(t->arrays.get(), true, false);
+    t->tree = std::make_unique<btOptimizedBvh>();
+    t->tree->build(t->arrays.get(), true, first.getLocalAabbMin(), first.getLocalAabbMax());
+    first.setOptimizedBvh(t->tree.get());
+    t->edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(&first, t->edges.get());
+  }
+  if (cache.size() > 256)
+    std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
+  cache[mesh.get()] = t;
+  return t;
 }
 
 }  // namespace engine

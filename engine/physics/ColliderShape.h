@@ -11,8 +11,6 @@
 #include "engine/physics/Collider.h"
 
 class btBvhTriangleMeshShape;
-class btTriangleIndexVertexArray;
-struct btTriangleInfoMap;
 
 namespace engine {
 
@@ -44,6 +42,8 @@ class ColliderShape {
   bool Triangle(int index, Vector3 corners[3], Vector2 uvs[3], bool& hasUv) const;
 
  private:
+  struct TriangleData;
+  static std::shared_ptr<const TriangleData> Triangles(const std::shared_ptr<Mesh>& mesh);
   void Build(const Collider& c, bool asHull);
   bool Rescale(const Collider& c);
   void Retire();
@@ -51,11 +51,8 @@ class ColliderShape {
   btCollisionShape* top_ = nullptr;
   std::unique_ptr<btCollisionShape> owned_;  // primitive, hull, or the scaled view of bvh_
   std::unique_ptr<btBvhTriangleMeshShape> bvh_;
-  std::unique_ptr<btTriangleIndexVertexArray> arrays_;
-  std::unique_ptr<btTriangleInfoMap> edges_;
-  std::vector<float> positions_;
-  std::vector<int> indices_;
-  std::vector<Vector2> uv0_;
+  // The triangles, their tree and inner-edge data, shared by every collider of the same mesh.
+  std::shared_ptr<const TriangleData> triangles_;
   uint64_t builtShapeVersion_ = 0;
   const Mesh* builtMesh_ = nullptr;
   uint64_t builtMeshVersion_ = 0;
@@ -67,8 +64,7 @@ class ColliderShape {
   Vector3 meshCentre_{0, 0, 0};
   std::vector<std::unique_ptr<btCollisionShape>> retired_;
   std::vector<std::unique_ptr<btBvhTriangleMeshShape>> retiredBvh_;
-  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> retiredArrays_;
-  std::vector<std::unique_ptr<btTriangleInfoMap>> retiredEdges_;
+  std::vector<std::shared_ptr<const TriangleData>> retiredTriangles_;
   float volume_ = 0;
   void* owner_ = nullptr;
 };

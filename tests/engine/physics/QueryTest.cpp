@@ -187,6 +187,48 @@ TEST_F(QueryTest, MeshColliderRebuildsWhenItsMeshOrConvexFlagChanges) {
   EXPECT_NEAR(box->position().y, 2.5f, 0.05f);
 }
 
+// Colliders of one mesh (a road and the hidden copy a painter casts its rays at) share its
+// triangles: each still answers for itself, at its own scale, and outlives the others.
+TEST_F(QueryTest, CollidersOfOneMeshEachAnswerForThemselvesAndOutliveEachOther) {
+  auto quad = Quad();
+  auto collider = [&](const char* name, const Vector3& at, float scale) {
+    SceneObject* o = runtime().CreateObject(name);
+    o->transform().SetPosition(at);
+    o->transform().SetLocalScale(Vector3(scale));
+    auto* mc = o->AddComponent<MeshCollider>();
+    mc->SetSharedMesh(quad);
+    return mc;
+  };
+  MeshCollider* a = collider("a", Vector3(0), 1);
+  MeshCollider* b = collider("b", Vector3(10, 0, 0), 2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0.5f, 5, -0.5f), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, a);
+  EXPECT_NEAR(hit.textureCoord.x, 0.75f, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast(Vector3(11, 5, -1), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, b);
+  EXPECT_NEAR(hit.textureCoord.x, 0.75f, 1e-4f) << "b is twice the size";
+  RigidBody* box = BoxBody("box", Vector3(11.5f, 2, 0), Vector3(0.5f));
+  auto* log = box->gameObject()->AddComponent<ContactLog>();
+  StepFrames(60);
+  EXPECT_NEAR(box->position().y, 0.25f, 0.05f);
+  EXPECT_EQ(log->lastEnter.collider, b) << "the contact names the collider it is with";
+
+  runtime().DestroyImmediate(a->gameObject());
+  ASSERT_TRUE(Physics::Raycast(Vector3(11, 5, -1), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, b) << "b keeps the triangles when a goes";
+
+  // An edited mesh is new triangles for every collider of it, old and new.
+  for (Vector3& v : quad->vertices) v *= 2.0f;
+  quad->MarkChanged();
+  MeshCollider* c = collider("c", Vector3(-10, 0, 0), 1);
+  ASSERT_TRUE(Physics::Raycast(Vector3(13.5f, 5, 0), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, b);
+  ASSERT_TRUE(Physics::Raycast(Vector3(-8.5f, 5, 0), Vector3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, c);
+  EXPECT_FALSE(Physics::Raycast(Vector3(-7.5f, 5, 0), Vector3(0, -1, 0), hit));
+}
+
 TEST_F(QueryTest, BadMeshesAreReportedAndCollideWithNothing) {
   auto broken = std::make_shared<Mesh>();
   broken->SetName("broken");

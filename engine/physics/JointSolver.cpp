@@ -1,10 +1,66 @@
 #include "engine/physics/JointSolver.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace engine {
 
 namespace {
+
+// Bullet's own row solver, the inner loop of every pass, works one float at a time in the build
+// we link. These do the same sums in the same order, three lanes at once, so they give the same
+// floats to the bit.
+// Bullet built without SSE does not keep its solver bodies on 16-byte boundaries: unaligned loads.
+inline __m128 Lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// x·x' + y·y' + z·z', added in that order as btVector3::dot adds them.
+inline float Dot(const btVector3& a, const btVector3& b) {
+  const __m128 p = _mm_mul_ps(Lanes(a), Lanes(b));
+  const __m128 xy = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+  return _mm_cvtss_f32(_mm_add_ss(xy, _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2))));
+}
+
+// btSolverBody::internalApplyImpulse(normal * invMass, angular, impulse); the fourth lane is
+// left as it was.
+inline void ApplyImpulse(btSolverBody& body, const btVector3& normal, const btVector3& angular, float impulse) {
+  if (!body.m_originalBody) return;
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 i = _mm_set1_ps(impulse);
+  const __m128 linear = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(Lanes(normal), Lanes(body.internalGetInvMass())), i),
+                                   Lanes(body.m_linearFactor));
+  const __m128 turn = _mm_mul_ps(Lanes(angular), _mm_mul_ps(i, Lanes(body.m_angularFactor)));
+  btVector3& dv = body.internalGetDeltaLinearVelocity();
+  btVector3& dw = body.internalGetDeltaAngularVelocity();
+  _mm_storeu_ps(dv.m_floats, _mm_add_ps(Lanes(dv), _mm_and_ps(linear, xyz)));
+  _mm_storeu_ps(dw.m_floats, _mm_add_ps(Lanes(dw), _mm_and_ps(turn, xyz)));
+}
+
+// One row: the impulse that removes its velocity error, clamped to its limits (the upper one
+// only for joint and friction rows), applied to both bodies. Returns the velocity change.
+template <bool kUpperLimit>
+btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+  btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+  const btScalar dv1 = Dot(c.m_contactNormal1, a.internalGetDeltaLinearVelocity()) +
+                       Dot(c.m_relpos1CrossNormal, a.internalGetDeltaAngularVelocity());
+  const btScalar dv2 = Dot(c.m_contactNormal2, b.internalGetDeltaLinearVelocity()) +
+                       Dot(c.m_relpos2CrossNormal, b.internalGetDeltaAngularVelocity());
+  delta -= dv1 * c.m_jacDiagABInv;
+  delta -= dv2 * c.m_jacDiagABInv;
+  const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
+  if (sum < c.m_lowerLimit) {
+    delta = c.m_lowerLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_lowerLimit;
+  } else if (kUpperLimit && sum > c.m_upperLimit) {
+    delta = c.m_upperLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_upperLimit;
+  } else {
+    c.m_appliedImpulse = sum;
+  }
+  ApplyImpulse(a, c.m_contactNormal1, c.m_angularComponentA, delta);
+  ApplyImpulse(b, c.m_contactNormal2, c.m_angularComponentB, delta);
+  return delta * (1. / c.m_jacDiagABInv);
+}
 
 JointImpulses* ImpulsesOf(const btSolverConstraint& row) {
   auto* c = static_cast<btTypedConstraint*>(row.m_originalContactPoint);
@@ -32,6 +88,9 @@ btScalar JointSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, i
                                                    const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
   btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
       bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+  // Bullet's setup picks its own row solvers whenever the solver mode changes: ours go in after.
+  m_resolveSingleConstraintRowGeneric = &SolveRow<true>;
+  m_resolveSingleConstraintRowLowerLimit = &SolveRow<false>;
   if (settings_.warmStart <= 0) return r;
   ForEachJoint(m_tmpSolverNonContactConstraintPool, [&](int first, int count, JointImpulses& cache) {
     if (cache.rows == 0 || cache.step + 1 != step_ || count > JointImpulses::kMaxRows) return;

@@ -1,7 +1,8 @@
 // Locations 1 and 12 played whole, headless, by the autopilot, from the level's load to its win
 // screen: simulated seconds per wall second (the headless loop runs as fast as it can), and the
 // share of the wall time spent inside Bullet's own world step. A table at the end puts the two
-// locations side by side with the wall time split into Bullet's step and everything else.
+// locations side by side with the wall time split into Bullet's step and everything else, and the
+// rate Bullet's step alone would allow.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,11 +72,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (Results().empty()) return 0;
-  std::printf("\nlocation | simulated s | wall s | sim s per wall s | Bullet step s  share | the rest s  share\n");
+  // The last column is the most the game could reach were everything but Bullet's step free.
+  std::printf("\nlocation | simulated s | wall s | sim s per wall s | Bullet step s  share | the rest s  share | Bullet alone\n");
   for (const auto& [level, p] : Results()) {
     if (p.wall <= 0) continue;
-    std::printf("%8d | %11.1f | %6.2f | %16.1f | %13.2f %5.0f%% | %10.2f %5.0f%%\n", level, p.sim, p.wall, p.sim / p.wall,
-                p.bullet, 100 * p.bullet / p.wall, p.wall - p.bullet, 100 * (p.wall - p.bullet) / p.wall);
+    std::printf("%8d | %11.1f | %6.2f | %16.1f | %13.2f %5.0f%% | %10.2f %5.0f%% | %11.1fx\n", level, p.sim, p.wall,
+                p.sim / p.wall, p.bullet, 100 * p.bullet / p.wall, p.wall - p.bullet, 100 * (p.wall - p.bullet) / p.wall,
+                p.bullet > 0 ? p.sim / p.bullet : 0.0);
   }
   return 0;
 }

@@ -131,6 +131,12 @@ btScalar JointSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodi
   bool mayStopEarly = true;
   for (int i = 0; i < numConstraints && mayStopEarly; ++i)
     mayStopEarly = constraints[i]->getUserConstraintType() == JointImpulses::kConstraintType;
+  // Our own pass (the rows called directly) does what Bullet's does in its plain mode: joints in
+  // order, then contacts, friction and rolling friction. Shuffled or interleaved orders, and the
+  // one joint type that still solves itself the old way, keep Bullet's pass.
+  ownPasses_ = !(info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS));
+  for (int i = 0; i < numConstraints && ownPasses_; ++i)
+    ownPasses_ = constraints[i]->getConstraintType() != CONETWIST_CONSTRAINT_TYPE;
   ++groupsSolved_;
   for (int pass = 0; pass < passes; ++pass) {
     ++passesRun_;
@@ -139,6 +145,48 @@ btScalar JointSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodi
     if (mayStopEarly && pass + 1 >= info.m_numIterations && m_leastSquaresResidual <= settings_.residualThreshold) break;
   }
   return 0;
+}
+
+btScalar JointSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                           btPersistentManifold** manifolds, int numManifolds,
+                                           btTypedConstraint** constraints, int numConstraints,
+                                           const btContactSolverInfo& info, btIDebugDraw* debugDrawer) {
+  if (!ownPasses_)
+    return btSequentialImpulseConstraintSolver::solveSingleIteration(iteration, bodies, numBodies, manifolds, numManifolds,
+                                                                     constraints, numConstraints, info, debugDrawer);
+  btScalar residual = 0;
+  auto solve = [&](auto row, btSolverConstraint& c) {
+    const btScalar r = row(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
+    residual = btMax(residual, r * r);
+  };
+  for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); ++j) {
+    btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+    if (iteration < c.m_overrideNumSolverIterations) solve(SolveRow<true>, c);
+  }
+  if (iteration >= info.m_numIterations) return residual;
+  for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j)
+    solve(SolveRow<false>, m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]]);
+  for (int j = 0; j < m_tmpSolverContactFrictionConstraintPool.size(); ++j) {
+    btSolverConstraint& f = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+    const btScalar total = m_tmpSolverContactConstraintPool[f.m_frictionIndex].m_appliedImpulse;
+    if (total > btScalar(0)) {
+      f.m_lowerLimit = -(f.m_friction * total);
+      f.m_upperLimit = f.m_friction * total;
+      solve(SolveRow<true>, f);
+    }
+  }
+  for (int j = 0; j < m_tmpSolverContactRollingFrictionConstraintPool.size(); ++j) {
+    btSolverConstraint& f = m_tmpSolverContactRollingFrictionConstraintPool[j];
+    const btScalar total = m_tmpSolverContactConstraintPool[f.m_frictionIndex].m_appliedImpulse;
+    if (total > btScalar(0)) {
+      btScalar magnitude = f.m_friction * total;
+      if (magnitude > f.m_friction) magnitude = f.m_friction;
+      f.m_lowerLimit = -magnitude;
+      f.m_upperLimit = magnitude;
+      solve(SolveRow<true>, f);
+    }
+  }
+  return residual;
 }
 
 btScalar JointSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,

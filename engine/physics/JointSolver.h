@@ -60,11 +60,15 @@ class JointSolver : public btSequentialImpulseConstraintSolver {
                                              int numManifolds, btTypedConstraint** constraints, int numConstraints,
                                              const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
   btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 
  private:
   JointSolverSettings settings_;
   uint64_t step_ = 1;
   uint64_t passesRun_ = 0, groupsSolved_ = 0;
+  bool ownPasses_ = false;  // this group's passes run through our own loop
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace {
 // Bullet's own row solver, the inner loop of every pass, works one float at a time in the build
 // we link. These do the same sums in the same order, three lanes at once, so they give the same
 // floats to the bit.
-// Bullet built without SSE does not keep its solver bodies on 16-byte boundaries: unaligned loads.
+
+// Three lanes and the padding. Bullet built without SSE does not keep its solver bodies on 16-byte
+// boundaries, so the loads are unaligned.
 inline __m128 Lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
 // x·x' + y·y' + z·z', added in that order as btVector3::dot adds them.

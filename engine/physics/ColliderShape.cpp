@@ -59,16 +59,6 @@ struct ColliderShape::TriangleData {
   std::unique_ptr<btTriangleInfoMap> edges;
 };
 
-namespace {
-
-// Live triangle data by mesh; an entry whose mesh or data has gone is dropped when next met.
-std::map<const Mesh*, std::weak_ptr<const void>>& TriangleCache() {
-  static auto* cache = new std::map<const Mesh*, std::weak_ptr<const void>>();
-  return *cache;
-}
-
-}  // namespace
-
 ColliderShape::ColliderShape() = default;
 ColliderShape::~ColliderShape() = default;
 
@@ -268,9 +258,10 @@ bool ColliderShape::Triangle(int index, Vector3 corners[3], Vector2 uvs[3], bool
 }
 
 std::shared_ptr<const ColliderShape::TriangleData> ColliderShape::Triangles(const std::shared_ptr<Mesh>& mesh) {
-  auto& cache = TriangleCache();
+  // Live triangle data by mesh; an entry whose mesh or data has gone is dropped when next met.
+  static auto& cache = *new std::map<const Mesh*, std::weak_ptr<const TriangleData>>();
   if (auto found = cache.find(mesh.get()); found != cache.end()) {
-    auto known = std::static_pointer_cast<const TriangleData>(found->second.lock());
+    auto known = found->second.lock();
     if (known && known->mesh.lock() == mesh && known->meshVersion == mesh->version()) return known;
     cache.erase(found);
   }
